@@ -1,0 +1,65 @@
+// The catalogue's state: every base it knows, in order, with the edit mode
+// and the users it works for; and the lookups the other operations share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "catalogue/records.h"
+#include "platform/com.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+namespace zx::catalogue {
+
+// The platform beneath one catalogue: the build's own, or wrappers in tests.
+struct Environment {
+  platform::Registry* registry;
+  platform::FileSystem* files;
+  static Environment System() { return {&platform::SystemRegistry(), &platform::SystemFileSystem()}; }
+};
+
+class Catalogue {
+ public:
+  explicit Catalogue(Environment environment = Environment::System()) : environment_(environment) {}
+
+  // Fills bases from the registry: the system base at 0, then the public and
+  // the private bases. Never fails.
+  void Load();
+
+  RecordList<BaseRecord> bases;
+  std::int32_t editMode = 0;
+  std::string editUser;
+  std::string currentUser;
+
+  // The position if it lies in 0 to count less 1, otherwise -1.
+  long CheckPosition(long position) const;
+  // The first base of that name in catalogue order, names compared without
+  // regard to case; -1 when none.
+  long IndexOfName(std::string_view name) const;
+  bool FindByName(std::string_view name, BaseRecord& copy) const;
+  bool NameExists(std::string_view name) const;
+  // The name itself if no base has it, otherwise the first free "name(n)".
+  std::string UniqueName(const std::string& name) const;
+  bool GetCopy(long position, BaseRecord& copy) const;
+
+  // The position a base selector picks: a 16- or 32-bit integer is a
+  // position, a string a name. E_INVALIDARG for another kind or for nothing
+  // found; a failing conversion answers its status.
+  HRESULT ResolveBaseSelector(const VARIANT* selector, long* position) const;
+
+  platform::Registry& Registry() const { return *environment_.registry; }
+  platform::FileSystem& Files() const { return *environment_.files; }
+
+ private:
+  Environment environment_;
+};
+
+// Normalises a base or direction selector: one level of reference is read
+// through; R4, R8, UI4, INT and UINT become I4, I1, UI1 and UI2 become I2;
+// every other kind is copied unchanged.
+HRESULT NormalizeSelector(const VARIANT* source, VARIANT* normalized);
+
+}  // namespace zx::catalogue

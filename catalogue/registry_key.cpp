@@ -1,0 +1,194 @@
+#include "catalogue/registry_key.h"
+
+#include <vector>
+
+namespace zx::catalogue {
+namespace {
+
+// Names of up to 260 characters and their terminator.
+constexpr DWORD kNameBuffer = 261;
+
+}  // namespace
+
+bool RegistryKey::Open(HKEY root, const std::string& path, REGSAM access) {
+  Close();
+  keyPath = path;
+  if (!rootKey) rootKey = root;
+  lastError = registry_.OpenKey(root, path.c_str(), 0, access, &handle);
+  if (lastError != ERROR_SUCCESS) handle = nullptr;
+  return lastError == ERROR_SUCCESS;
+}
+
+bool RegistryKey::Create(HKEY root, const std::string& path, char* keyClass, DWORD options, REGSAM access,
+                         const SECURITY_ATTRIBUTES* security, DWORD* disposition) {
+  Close();
+  keyPath = path;
+  if (!rootKey) rootKey = root;
+  lastError = registry_.CreateKey(root, path.c_str(), 0, keyClass, options, access, security, &handle, disposition);
+  if (lastError != ERROR_SUCCESS) handle = nullptr;
+  return lastError == ERROR_SUCCESS;
+}
+
+bool RegistryKey::Close() {
+  keyPath.clear();
+  if (handle) {
+    lastError = registry_.CloseKey(handle);
+    handle = nullptr;
+  }
+  return lastError == ERROR_SUCCESS;
+}
+
+bool RegistryKey::ValueExists(const char* name) {
+  lastError = registry_.QueryValue(handle, name, nullptr, nullptr, nullptr, nullptr);
+  return lastError == ERROR_SUCCESS;
+}
+
+DWORD RegistryKey::ValueType(const char* name) {
+  DWORD type = 0;
+  lastError = registry_.QueryValue(handle, name, nullptr, &type, nullptr, nullptr);
+  return lastError == ERROR_SUCCESS ? type : 0;
+}
+
+DWORD RegistryKey::ValueSize(const char* name) {
+  DWORD size = 0;
+  lastError = registry_.QueryValue(handle, name, nullptr, nullptr, nullptr, &size);
+  return lastError == ERROR_SUCCESS ? size : 0;
+}
+
+std::string RegistryKey::ReadString(const char* name, const char* defaultText) {
+  const std::string fallback = defaultText ? defaultText : "";
+  const DWORD size = ValueSize(name);
+  if (size == 0) return fallback;
+  std::vector<char> text(size);
+  DWORD read = size;
+  lastError = registry_.QueryValue(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &read);
+  if (lastError != ERROR_SUCCESS) return fallback;
+  // The text up to its first NUL; data stored without one ends at its size.
+  std::size_t length = 0;
+  while (length < read && text[length] != '\0') ++length;
+  return std::string(text.data(), length);
+}
+
+bool RegistryKey::WriteString(const char* name, const std::string& text) {
+  lastError = registry_.SetValue(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>(text.size() + 1));
+  return lastError == ERROR_SUCCESS;
+}
+
+std::int32_t RegistryKey::ReadNumber(const char* name, std::int32_t defaultNumber) {
+  BYTE bytes[4] = {0, 0, 0, 0};
+  if (ValueType(name) != REG_BINARY) {
+    DWORD size = sizeof bytes;
+    lastError = registry_.QueryValue(handle, name, nullptr, nullptr, bytes, &size);
+    if (lastError != ERROR_SUCCESS) return defaultNumber;
+  } else {
+    const DWORD size = ValueSize(name);
+    if (size > 4) return defaultNumber;
+    DWORD read = size;
+    lastError = registry_.QueryValue(handle, name, nullptr, nullptr, bytes, &read);
+    if (lastError != ERROR_SUCCESS || read == 0) return defaultNumber;
+  }
+  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                              (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                              (static_cast<std::uint32_t>(bytes[3]) << 24);
+  return static_cast<std::int32_t>(value);
+}
+
+bool RegistryKey::WriteNumber(const char* name, std::int32_t number) {
+  const std::uint32_t value = static_cast<std::uint32_t>(number);
+  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                         static_cast<BYTE>(value >> 24)};
+  lastError = registry_.SetValue(handle, name, 0, REG_DWORD, bytes, sizeof bytes);
+  return lastError == ERROR_SUCCESS;
+}
+
+bool RegistryKey::NextSubkey(DWORD& index, std::string& name) {
+  char buffer[kNameBuffer];
+  DWORD length = kNameBuffer;
+  lastError = registry_.EnumKey(handle, index, buffer, &length);
+  if (lastError != ERROR_SUCCESS) return false;
+  ++index;
+  name.assign(buffer, length);
+  return true;
+}
+
+bool RegistryKey::NextValue(DWORD& index, std::string& name, bool includeUnnamed) {
+  for (;;) {
+    char buffer[kNameBuffer];
+    DWORD length = kNameBuffer;
+    lastError = registry_.EnumValue(handle, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+    if (lastError != ERROR_SUCCESS) return false;
+    ++index;
+    if (length == 0 && !includeUnnamed) continue;
+    name.assign(buffer, length);
+    return true;
+  }
+}
+
+bool RegistryKey::DeleteSubKey(const std::string& name, bool recursive) {
+  RegistryKey child(registry_);
+  child.Open(handle, name, KEY_ALL_ACCESS);
+  const bool deleted = child.DeleteKey(recursive);
+  lastError = child.lastError;
+  return deleted;
+}
+
+bool RegistryKey::DeleteKey(bool recursive) {
+  if (recursive) {
+    for (;;) {
+      DWORD index = 0;
+      std::string subkey;
+      if (!NextSubkey(index, subkey)) break;
+      if (!DeleteSubKey(subkey, true)) break;
+    }
+  }
+  const std::string path = keyPath;
+  Close();
+  lastError = registry_.DeleteKey(rootKey, path.c_str());
+  return lastError == ERROR_SUCCESS;
+}
+
+std::string JoinPath(const std::string& first, const std::string& second) {
+  if (first.empty() || first.back() == '\\' || first.back() == '/') return first + second;
+  return first + "\\" + second;
+}
+
+int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
+                HKEY destinationRoot, platform::Registry& registry) {
+  const std::string target = destinationPath ? *destinationPath : sourcePath;
+  RegistryKey source(registry);
+  if (!source.Open(sourceRoot, sourcePath, KEY_READ)) return 0;
+  RegistryKey destination(registry);
+  bool created = false;
+  if (!destination.Open(destinationRoot, target, KEY_ALL_ACCESS)) {
+    if (!destination.Create(destinationRoot, target, nullptr, 0, KEY_ALL_ACCESS, nullptr)) return 0;
+    created = true;
+  }
+
+  int copied = 0;
+  DWORD index = 0;
+  std::string name;
+  while (source.NextValue(index, name, true)) {
+    if (!created && destination.ValueExists(name.c_str())) continue;
+    const DWORD size = source.ValueSize(name.c_str());
+    std::vector<BYTE> data(size + 32);
+    DWORD type = 0;
+    DWORD read = static_cast<DWORD>(data.size());
+    if (registry.QueryValue(source.Handle(), name.c_str(), nullptr, &type, data.data(), &read) != ERROR_SUCCESS)
+      continue;
+    if (registry.SetValue(destination.Handle(), name.c_str(), 0, type, data.data(), read) == ERROR_SUCCESS) ++copied;
+  }
+
+  index = 0;
+  while (source.NextSubkey(index, name)) {
+    try {
+      const std::string childTarget = JoinPath(target, name);
+      copied += CopyKeyTree(JoinPath(sourcePath, name), sourceRoot, &childTarget, destinationRoot, registry);
+    } catch (const std::bad_alloc&) {
+      // An exhausted resource aborts only this subtree.
+    }
+  }
+  return copied;
+}
+
+}  // namespace zx::catalogue

@@ -1,0 +1,47 @@
+// ZexEDBases: the catalogue object clients create. It owns the catalogue's
+// records; the base and direction objects it hands out refer to them.
+#pragma once
+
+#include <memory>
+
+#include "catalogue/catalogue.h"
+#include "objects/dual_interface.h"
+#include "objects/interfaces.h"
+#include "platform/com_object.h"
+
+namespace zx::component {
+
+class CatalogueObject : public ComObject<CatalogueObject, DualInterface<IZexEDBases>> {
+ public:
+  // Loads the catalogue from the registry; creation never fails once memory
+  // for the object is there.
+  explicit CatalogueObject(catalogue::Environment environment = catalogue::Environment::System());
+
+  HRESULT STDMETHODCALLTYPE get_Count(SHORT* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_Base(VARIANT vtBase, IUnknown** pVal) override;
+  HRESULT STDMETHODCALLTYPE AddBase(BSTR Name, LONG Public, IUnknown** pBase) override;
+  HRESULT STDMETHODCALLTYPE RemoveBase(VARIANT vtBase) override;
+  HRESULT STDMETHODCALLTYPE SaveArchive(VARIANT vtBase, BSTR Path, IUnknown* pProgress) override;
+  HRESULT STDMETHODCALLTYPE LoadArchive(BSTR Path, LONG Public, IUnknown* pProgress) override;
+  HRESULT STDMETHODCALLTYPE SaveBaseInStorage(VARIANT vtBase, IUnknown* pStorage, IUnknown* pProgress) override;
+  HRESULT STDMETHODCALLTYPE LoadBaseFromStorage(IUnknown* pStorage, IUnknown* pProgress) override;
+  HRESULT STDMETHODCALLTYPE LockBase(VARIANT vtBase, tagLOCKSTATE Lock) override;
+  HRESULT STDMETHODCALLTYPE UnlockBase(VARIANT vtBase) override;
+  HRESULT STDMETHODCALLTYPE SetEditMode(BSTR User, LONG EditMode) override;
+  HRESULT STDMETHODCALLTYPE AddAllBases() override;
+  HRESULT STDMETHODCALLTYPE LoadBaseFromStorage2(IUnknown* pStorage, BSTR User, LONG nPublic,
+                                                 IUnknown* pProgress) override;
+  HRESULT STDMETHODCALLTYPE LoadUserBases(BSTR User) override;
+
+  // The records, for the component's own tools and tests.
+  const catalogue::Catalogue& State() const { return *catalogue_; }
+  catalogue::Catalogue& State() { return *catalogue_; }
+
+ private:
+  std::shared_ptr<catalogue::Catalogue> catalogue_;
+};
+
+// Creates a loaded catalogue object; empty when memory runs out.
+ComPtr<CatalogueObject> CreateCatalogue(catalogue::Environment environment = catalogue::Environment::System());
+
+}  // namespace zx::component

@@ -1,0 +1,68 @@
+// The file-system operations of the component, in the shape of the ANSI
+// calls: CreateDirectoryA, RemoveDirectoryA, DeleteFileA, CopyFileA, listing a
+// folder with a wildcard pattern, and reading and writing a file.
+//
+// Paths are Windows paths on both builds (drive letter, backslashes). The
+// Linux build maps C: to the platform root's drive_c and Z: to "/", and
+// matches listing patterns without regard to case, as Windows does.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+
+namespace zx::platform {
+
+struct FolderEntry {
+  std::string name;      // as the file system spells it
+  std::string fullPath;  // the listed folder, a backslash, the name
+  bool isFolder = false;
+};
+
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  virtual std::uint64_t Length() const = 0;
+  // Reads up to size bytes; false on a read error. *done is 0 at the end.
+  virtual bool Read(void* buffer, std::size_t size, std::size_t* done) = 0;
+};
+
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  virtual bool Write(const void* buffer, std::size_t size) = 0;
+  // Sets the file's length to the current position and closes it.
+  virtual bool Finish() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Each returns true on success and leaves the Win32 status in LastError().
+  virtual bool MakeFolder(const std::string& path) = 0;
+  virtual bool RemoveFolder(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  virtual bool CopyOneFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+  // The entries matching the pattern ("C:\B\*.*", "C:\S\er\flex.*"), "." and
+  // ".." included where the platform lists them. A missing folder gives none.
+  virtual std::vector<FolderEntry> ListFolder(const std::string& pattern) = 0;
+  // Opened for reading from the start; other openers may only read.
+  virtual std::unique_ptr<FileReader> OpenRead(const std::string& path) = 0;
+  // Created or replaced, opened for writing exclusively.
+  virtual std::unique_ptr<FileWriter> OpenWrite(const std::string& path) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+  virtual DWORD LastError() const = 0;
+};
+
+FileSystem& SystemFileSystem();
+
+// The path the operating system uses for a Windows path: itself on Windows,
+// the mapped POSIX path on Linux ("C:\a\b" -> "<root>/drive_c/a/b").
+std::string NativePath(const std::string& windowsPath);
+
+}  // namespace zx::platform

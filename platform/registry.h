@@ -1,0 +1,38 @@
+// Registry calls shaped after the ANSI functions RegOpenKeyExA,
+// RegCreateKeyExA, RegCloseKey, RegQueryValueExA, RegSetValueExA,
+// RegEnumKeyExA, RegEnumValueA and RegDeleteKeyA (plus RegDeleteValueA for
+// the registry-file tool). Every call returns the Win32 status the real
+// function returns in the same case.
+//
+// Windows: the real calls. Linux: our registry store (platform/posix).
+// Tests wrap the default in a fault-injecting registry.
+#pragma once
+
+#include "platform/com.h"
+
+namespace zx::platform {
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+
+  virtual LONG OpenKey(HKEY root, const char* subKey, DWORD options, REGSAM sam, HKEY* result) = 0;
+  virtual LONG CreateKey(HKEY root, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM sam,
+                         const SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition) = 0;
+  virtual LONG CloseKey(HKEY key) = 0;
+  virtual LONG QueryValue(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) = 0;
+  virtual LONG SetValue(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) = 0;
+  // RegEnumKeyExA without the class and time arguments, which the component
+  // never asks for.
+  virtual LONG EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) = 0;
+  virtual LONG EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type,
+                         BYTE* data, DWORD* size) = 0;
+  virtual LONG DeleteKey(HKEY key, const char* subKey) = 0;
+  virtual LONG DeleteValue(HKEY key, const char* name) = 0;
+};
+
+// The build's own registry: the real one on Windows, the store under the
+// platform root on Linux. Lives as long as the process.
+Registry& SystemRegistry();
+
+}  // namespace zx::platform

@@ -1,0 +1,105 @@
+#include "tools/admin/catalogue_view.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/bstr.h"
+#include "platform/com_ptr.h"
+#include "platform/variant.h"
+
+namespace zx::tool {
+namespace {
+
+std::string Status(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+bool Check(HRESULT status, const char* what, std::string& error) {
+  if (SUCCEEDED(status)) return true;
+  error = std::string(what) + " failed with " + Status(status);
+  return false;
+}
+
+template <class Object, class Getter>
+bool ReadText(Object* object, Getter getter, std::string& out, const char* what, std::string& error) {
+  Bstr text;
+  if (!Check((object->*getter)(text.Put()), what, error)) return false;
+  out = text.Text();
+  return true;
+}
+
+}  // namespace
+
+bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& view, std::string& error) {
+  ComPtr<IUnknown> unknown;
+  Variant selector = Variant::I4(static_cast<LONG>(position));
+  if (!Check(catalogue.get_Base(*selector, unknown.Put()), "Base", error)) return false;
+  ComPtr<IEDBase> base;
+  if (!Check(unknown.As(&base), "QueryInterface(IEDBase)", error)) return false;
+
+  view.position = position;
+  SHORT isDefault = 0;
+  LONG isPublic = 0;
+  SHORT count = 0;
+  if (!ReadText(base.Get(), &IEDBase::get_Name, view.name, "Name", error) ||
+      !ReadText(base.Get(), &IEDBase::get_Path, view.basePath, "Path", error) ||
+      !ReadText(base.Get(), &IEDBase::get_RegKey, view.regKey, "RegKey", error) ||
+      !ReadText(base.Get(), &IEDBase::get_Owner, view.owner, "Owner", error) ||
+      !Check(base->get_Default(&isDefault), "Default", error) || !Check(base->get_Public(&isPublic), "Public", error) ||
+      !Check(base->get_Count(&count), "Count", error))
+    return false;
+  view.isDefault = isDefault;
+  view.isPublic = isPublic;
+
+  const catalogue::BaseRecord& record = catalogue.State().bases[static_cast<std::size_t>(position)];
+  view.uuid = record.uuid;
+  view.systemPath = record.systemPath;
+  view.lockState = record.lockState;
+
+  view.directions.clear();
+  for (SHORT i = 0; i < count; ++i) {
+    ComPtr<IUnknown> directionUnknown;
+    Variant at = Variant::I2(i);
+    if (!Check(base->get_Direction(*at, directionUnknown.Put()), "Direction", error)) return false;
+    ComPtr<IEDBaseDirection> direction;
+    if (!Check(directionUnknown.As(&direction), "QueryInterface(IEDBaseDirection)", error)) return false;
+    DirectionView d;
+    LONG dirId = 0;
+    LONG needRebuild = 0;
+    if (!ReadText(direction.Get(), &IEDBaseDirection::get_Name, d.name, "Name", error) ||
+        !ReadText(direction.Get(), &IEDBaseDirection::get_Path, d.path, "Path", error) ||
+        !ReadText(direction.Get(), &IEDBaseDirection::get_RegKey, d.regKey, "RegKey", error) ||
+        !ReadText(direction.Get(), &IEDBaseDirection::GetGenDict, d.genDict, "GetGenDict", error) ||
+        !Check(direction->get_DirID(&dirId), "DirID", error) ||
+        !Check(direction->get_NeedRebuild(&needRebuild), "NeedRebuild", error))
+      return false;
+    d.dirId = dirId;
+    d.needRebuild = needRebuild;
+    d.prefix = record.directions[static_cast<std::size_t>(i)].prefix;
+    view.directions.push_back(std::move(d));
+  }
+  return true;
+}
+
+bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, long& position, std::string& error) {
+  Variant value;
+  errno = 0;
+  char* end = nullptr;
+  const long number = std::strtol(selector.c_str(), &end, 10);
+  if (!selector.empty() && end && *end == '\0' && errno == 0 && number >= INT32_MIN && number <= INT32_MAX) {
+    value = Variant::I4(static_cast<LONG>(number));
+  } else {
+    value = Variant::AdoptBstr(platform::ToBstr(selector));
+  }
+  const HRESULT status = catalogue.State().ResolveBaseSelector(value.Get(), &position);
+  if (FAILED(status)) {
+    error = "no base " + selector + " (" + Status(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zx::tool

@@ -1,0 +1,189 @@
+// zexedbase list [--json] and zexedbase show BASE [--json].
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "component/catalogue_object.h"
+#include "platform/console.h"
+#include "tools/admin/catalogue_view.h"
+#include "tools/admin/commands.h"
+#include "tools/admin/json_writer.h"
+
+namespace zx::tool {
+namespace {
+
+std::string Flags(const BaseView& base) {
+  std::string flags = base.isDefault ? "system" : (base.isPublic ? "public" : "private");
+  if (base.lockState == 1) flags += ",read-locked";
+  if (base.lockState == 2) flags += ",write-locked";
+  return flags;
+}
+
+void WriteJson(JsonWriter& json, const BaseView& base) {
+  json.BeginObject();
+  json.Member("position", static_cast<long long>(base.position));
+  json.Member("name", base.name);
+  json.Member("basePath", base.basePath);
+  json.Member("regKey", base.regKey);
+  json.Member("uuid", base.uuid);
+  json.Member("systemPath", base.systemPath);
+  json.Member("owner", base.owner);
+  json.Member("isPublic", static_cast<long long>(base.isPublic));
+  json.Member("isDefault", static_cast<long long>(base.isDefault));
+  json.Member("lockState", static_cast<long long>(base.lockState));
+  json.Key("directions");
+  json.BeginArray();
+  for (const DirectionView& d : base.directions) {
+    json.BeginObject();
+    json.Member("name", d.name);
+    json.Member("dirId", static_cast<long long>(d.dirId));
+    json.Member("path", d.path);
+    json.Member("regKey", d.regKey);
+    json.Member("genDict", d.genDict);
+    json.Member("prefix", d.prefix);
+    json.Member("needRebuild", static_cast<long long>(d.needRebuild));
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+// Width in characters of UTF-8 text.
+std::size_t Width(const std::string& utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Rows of cells printed in columns two blanks apart.
+void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (widths.size() <= c) widths.push_back(0);
+      widths[c] = std::max(widths[c], Width(row[c]));
+    }
+  for (const auto& row : rows) {
+    std::string line = indent;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(widths[c] - Width(row[c]) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << "\n";
+  }
+}
+
+std::string Hex(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+  return text;
+}
+
+void PrintBase(std::ostream& out, const BaseView& base) {
+  using platform::ToUtf8;
+  PrintTable(out,
+             {{"position", std::to_string(base.position)},
+              {"name", ToUtf8(base.name)},
+              {"flags", Flags(base)},
+              {"owner", ToUtf8(base.owner)},
+              {"path", ToUtf8(base.basePath)},
+              {"registry key", ToUtf8(base.regKey)}},
+             "");
+  if (base.directions.empty()) {
+    out << "  no directions\n";
+    return;
+  }
+  std::vector<std::vector<std::string>> rows{
+      {"dirId", "name", "prefix", "genDict", "rebuild", "path", "registry key"}};
+  for (const DirectionView& d : base.directions)
+    rows.push_back({Hex(d.dirId), ToUtf8(d.name), ToUtf8(d.prefix), ToUtf8(d.genDict), std::to_string(d.needRebuild),
+                    ToUtf8(d.path), ToUtf8(d.regKey)});
+  PrintTable(out, rows, "  ");
+}
+
+bool WantsJson(const std::vector<std::string>& args, std::vector<std::string>& rest) {
+  bool json = false;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      json = true;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  return json;
+}
+
+int List(const Invocation& call) {
+  std::vector<std::string> rest;
+  const bool json = WantsJson(call.args, rest);
+  if (!rest.empty()) {
+    *call.err << "usage: zexedbase list [--json]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+  if (!catalogue) {
+    *call.err << "zexedbase: out of memory\n";
+    return 1;
+  }
+  SHORT count = 0;
+  catalogue->get_Count(&count);
+  JsonWriter writer(*call.out);
+  if (json) writer.BeginArray();
+  for (long position = 0; position < count; ++position) {
+    BaseView view;
+    std::string error;
+    if (!ViewBase(*catalogue, position, view, error)) {
+      *call.err << "zexedbase: base " << position << ": " << error << "\n";
+      return 1;
+    }
+    if (json) {
+      WriteJson(writer, view);
+    } else {
+      if (position > 0) *call.out << "\n";
+      PrintBase(*call.out, view);
+    }
+  }
+  if (json) {
+    writer.EndArray();
+    *call.out << "\n";
+  }
+  return 0;
+}
+
+int Show(const Invocation& call) {
+  std::vector<std::string> rest;
+  const bool json = WantsJson(call.args, rest);
+  if (rest.size() != 1) {
+    *call.err << "usage: zexedbase show BASE [--json]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+  if (!catalogue) {
+    *call.err << "zexedbase: out of memory\n";
+    return 1;
+  }
+  long position = -1;
+  std::string error;
+  BaseView view;
+  if (!FindBase(*catalogue, rest[0], position, error) || !ViewBase(*catalogue, position, view, error)) {
+    *call.err << "zexedbase: " << error << "\n";
+    return 1;
+  }
+  if (json) {
+    JsonWriter writer(*call.out);
+    WriteJson(writer, view);
+    *call.out << "\n";
+  } else {
+    PrintBase(*call.out, view);
+  }
+  return 0;
+}
+
+}  // namespace
+
+ZX_COMMAND("list", "  list [--json]           every base with its directions, in catalogue order\n", List);
+ZX_COMMAND("show", "  show BASE [--json]      one base, by position or by name\n", Show);
+
+}  // namespace zx::tool
