@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "platform/strings.h"
 #include "platform/variant.h"
+#include "tests/support/system_text.h"
 
 namespace zx::catalogue {
 namespace {
@@ -20,11 +21,8 @@ Catalogue WithNames(std::initializer_list<const char*> names) {
 }
 
 TEST(Lookups, NamesCompareWithoutRegardToCaseAndTheFirstWins) {
-  const Catalogue catalogue = WithNames({"System", "Медицина", "Äpfel", "Base", "BASE"});
-  EXPECT_EQ(catalogue.IndexOfName("МЕДИЦИНА"), 1);
-  EXPECT_EQ(catalogue.IndexOfName("медицина"), 1);
-  EXPECT_EQ(catalogue.IndexOfName("äpfel"), 2);
-  EXPECT_EQ(catalogue.IndexOfName("base"), 3);
+  const Catalogue catalogue = WithNames({"System", "Base", "BASE"});
+  EXPECT_EQ(catalogue.IndexOfName("base"), 1);
   EXPECT_EQ(catalogue.IndexOfName("Bas"), -1);
   EXPECT_EQ(catalogue.IndexOfName(""), -1);
   EXPECT_TRUE(catalogue.NameExists("SYSTEM"));
@@ -35,6 +33,31 @@ TEST(Lookups, NamesCompareWithoutRegardToCaseAndTheFirstWins) {
   EXPECT_EQ(found.name, "untouched");
   ASSERT_TRUE(catalogue.FindByName("BASE", found));
   EXPECT_EQ(found.uuid, "{Base}");
+}
+
+TEST(Lookups, NonAsciiLettersFoldToo) {
+  // Pairs the system code page can spell: all of them on Linux, the Latin
+  // ones in code page 1252.
+  struct Case {
+    const char* stored;
+    const char* asked;
+    bool equal;
+  } cases[] = {{"Äpfel", "äpfel", true},        {"ÄPFEL", "äpfel", true},     {"Persönlich", "PERSÖNLICH", true},
+               {"Œuvre", "œuvre", true},        {"Medizin", "Médizin", false}, {"Straße", "STRASSE", false},
+               {"Медицина", "МЕДИЦИНА", true},  {"Медицина", "медицина", true}, {"Ελλάδα", "ΕΛΛΆΔΑ", true}};
+  int checked = 0;
+  for (const Case& c : cases) {
+    const auto stored = test::SystemText(c.stored);
+    const auto asked = test::SystemText(c.asked);
+    if (!stored || !asked) continue;
+    ++checked;
+    Catalogue catalogue;
+    BaseRecord base;
+    base.name = *stored;
+    catalogue.bases.Append(base);
+    EXPECT_EQ(catalogue.IndexOfName(*asked), c.equal ? 0 : -1) << c.stored << " / " << c.asked;
+  }
+  EXPECT_GE(checked, 5);
 }
 
 TEST(Lookups, UniqueNameCountsUp) {

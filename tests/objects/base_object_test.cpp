@@ -7,6 +7,7 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
+#include "tests/support/system_text.h"
 
 namespace zx::objects {
 namespace {
@@ -25,7 +26,7 @@ class BaseObjectTest : public test::MachineTest {
     MachineTest::SetUp();
     test::SeedSystemBase("System", "C:\\Zexed\\System", "C:\\Zexed\\Flex",
                          {{"1", "English-Russian", "er", "1", "sys.er", -1}, {"2", "Russian-English", "re", "2", "", -1}});
-    test::SeedBase(true, kPublic, "Медицина", "C:\\Zexed\\Bases\\" + std::string(kPublic),
+    test::SeedBase(true, kPublic, *test::SystemText("Médecine"), "C:\\Zexed\\Bases\\" + std::string(kPublic),
                    {{"a", "Five", "fv", "5", "", 0}, {"b", "Five again", "f2", "5", "", 0}, {"c", "Nine", "nn", "9", "", 0}});
     test::SeedBase(false, kPrivate, "Mine", "C:\\Zexed\\Bases\\" + std::string(kPrivate), {});
     catalogue = component::CreateCatalogue();
@@ -50,9 +51,9 @@ TEST_F(BaseObjectTest, PropertiesReportTheRecord) {
   EXPECT_EQ(Text(system.Get(), &IEDBase::get_RegKey), "Software\\Corvane\\Zerode6DO");
   EXPECT_EQ(Text(system.Get(), &IEDBase::get_Path), "C:\\Zexed\\System");
 
-  ComPtr<IEDBase> medicine = BaseAt(*catalogue, Variant::AdoptBstr(platform::ToBstr("МЕДИЦИНА")));
+  ComPtr<IEDBase> medicine = BaseAt(*catalogue, Variant::AdoptBstr(platform::ToBstr(*test::SystemText("MÉDECINE"))));
   ASSERT_TRUE(medicine);
-  EXPECT_EQ(Text(medicine.Get(), &IEDBase::get_Name), "Медицина");
+  EXPECT_EQ(Text(medicine.Get(), &IEDBase::get_Name), *test::SystemText("Médecine"));
   EXPECT_EQ(Text(medicine.Get(), &IEDBase::get_RegKey), kBasesKey + "\\" + kPublic + "\\Directions");
   EXPECT_EQ(medicine->get_Default(&isDefault), S_OK);
   EXPECT_EQ(isDefault, 0);
@@ -138,8 +139,8 @@ TEST_F(BaseObjectTest, RenameOfALockedBaseChangesNothing) {
   catalogue->State().bases[1].lockState = 2;
   Bstr name(std::string("Other"));
   EXPECT_EQ(base->put_Name(name.Get()), S_FALSE);
-  EXPECT_EQ(Text(base.Get(), &IEDBase::get_Name), "Медицина");
-  EXPECT_EQ(test::GetString(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kPublic, "NAME"), "Медицина");
+  EXPECT_EQ(Text(base.Get(), &IEDBase::get_Name), *test::SystemText("Médecine"));
+  EXPECT_EQ(test::GetString(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kPublic, "NAME"), *test::SystemText("Médecine"));
 }
 
 TEST_F(BaseObjectTest, RenameOfTheSystemBaseAndOfABaseWithoutKeys) {
@@ -171,7 +172,7 @@ TEST_F(BaseObjectTest, ObjectsOutliveTheirCatalogueSafely) {
   EXPECT_EQ(base->put_Name(name.Get()), kRecordGone);
   EXPECT_EQ(direction->get_DirID(&dirId), kRecordGone);
   EXPECT_EQ(direction->put_NeedRebuild(1), kRecordGone);
-  EXPECT_EQ(test::GetString(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kPublic, "NAME"), "Медицина");
+  EXPECT_EQ(test::GetString(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kPublic, "NAME"), *test::SystemText("Médecine"));
 }
 
 TEST_F(BaseObjectTest, ObjectsFollowTheirRecordWhenOthersAreRemoved) {
