@@ -6,8 +6,8 @@
 #   scripts/ci-list-both-builds.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-linux=${1:-$top/build/linux}
-windows=${2:-$top/build/windows}
+linux=${1:-${ZX_LINUX_BUILD:-$top/build/linux}}
+windows=${2:-${ZX_WINDOWS_BUILD:-$top/build/windows}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,5 +39,4 @@ for output in txt json; do
     failed=1
   fi
 done
-if [ "$failed" = 0 ]; then echo "2 passed, 0 failed"; else echo "0 passed, 2 failed"; fi
 exit "$failed"
