@@ -1,0 +1,153 @@
+// The encodings a registry file comes in: UTF-16LE with a byte-order mark
+// (the editor's), UTF-8 with or without one, and the system code page; names
+// and text end up in the system code page.
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "platform/strings.h"
+#include "platform/unicode.h"
+#include "tests/regfile/regfile_test_util.h"
+#include "tests/support/sandbox.h"
+#include "tools/regfile/reg_file.h"
+
+namespace zx::regfile::test {
+namespace {
+
+// Characters that the ANSI code page of the Windows build (1252) and UTF-8 both hold.
+const std::string kName = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC";  // "Größe €" in UTF-8
+const std::string kText = "\xC3\x9C" "ber";                        // "Über"
+
+std::string SystemText(const std::string& utf8) {
+  return platform::FromUtf16(platform::unicode::Utf8ToUtf16(utf8));
+}
+
+std::string NonAsciiFile(const std::string& header) {
+  return JoinLines({
+      header,
+      "",
+      "[HKEY_CURRENT_USER\\Software\\Enc\\" + kName + "]",
+      "\"" + kName + "\"=\"" + kText + "\"",
+      "@=dword:2a",
+  });
+}
+
+class RegEncodings : public ::testing::Test {
+ protected:
+  void SetUp() override { zx::test::FreshMachine(); }
+};
+
+TEST_F(RegEncodings, EveryEncodingOfTheSameFileGivesTheSameRegistry) {
+  const std::string utf8 = NonAsciiFile("Windows Registry Editor Version 5.00");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } files[] = {
+      {"UTF-16LE with BOM", Utf16File(utf8)},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
+      {"UTF-8 without BOM", utf8},
+      {"UTF-8, REGEDIT4", NonAsciiFile("REGEDIT4")},
+  };
+  const std::string key = "Software\\Enc\\" + SystemText(kName);
+  for (const auto& file : files) {
+    zx::test::FreshMachine();
+    RegError error;
+    ASSERT_TRUE(ImportRegBytes(platform::SystemRegistry(), file.bytes, &error)) << file.what << ": " << Describe(error);
+    const StoredValue value = ReadValue(HKEY_CURRENT_USER, key, SystemText(kName));
+    EXPECT_TRUE(value.exists) << file.what;
+    EXPECT_EQ(value.data, SystemText(kText) + std::string(1, '\0')) << file.what;
+    // And the export is the editor's UTF-16 form of the same file.
+    EXPECT_EQ(ExportBytes("HKEY_CURRENT_USER\\Software\\Enc\\" + SystemText(kName)),
+              Utf16File(JoinLines({"Windows Registry Editor Version 5.00", "",
+                                   "[HKEY_CURRENT_USER\\Software\\Enc\\" + kName + "]", "@=dword:0000002a",
+                                   "\"" + kName + "\"=\"" + kText + "\"", ""})))
+        << file.what;
+  }
+}
+
+TEST_F(RegEncodings, StringTypedHexDataIsTextInTheFilesEncoding) {
+  // hex(2) holds UTF-16 bytes in a UTF-16 file and UTF-8 bytes in a UTF-8
+  // file; both store "€x" in the system code page.
+  const std::string utf16 = Utf16File(JoinLines({"Windows Registry Editor Version 5.00",
+                                                 "[HKEY_CURRENT_USER\\Software\\Enc]",
+                                                 "\"e\"=hex(2):ac,20,78,00,00,00"}));
+  const std::string utf8 = "\xEF\xBB\xBF" + JoinLines({"Windows Registry Editor Version 5.00",
+                                                       "[HKEY_CURRENT_USER\\Software\\Enc]",
+                                                       "\"e\"=hex(2):e2,82,ac,78,00"});
+  for (const std::string& file : {utf16, utf8}) {
+    zx::test::FreshMachine();
+    RegError error;
+    ASSERT_TRUE(ImportRegBytes(platform::SystemRegistry(), file, &error)) << Describe(error);
+    const StoredValue value = ReadValue(HKEY_CURRENT_USER, "Software\\Enc", "e");
+    EXPECT_EQ(value.type, REG_EXPAND_SZ);
+    EXPECT_EQ(value.data, SystemText("\xE2\x82\xAC" "x") + std::string(1, '\0'));
+  }
+}
+
+TEST_F(RegEncodings, StringTypedHexDataOfAFileWithoutAMarkIsTheSystemCodePagesBytes) {
+  // As the editor reads a REGEDIT4 file: the bytes go to the ANSI calls as
+  // they are, even though the rest of this file reads as UTF-8 (ASCII).
+  const std::string file = JoinLines({"REGEDIT4", "[HKEY_CURRENT_USER\\Software\\Enc]", "\"e\"=hex(2):41,e4,00"});
+  RegError error;
+  ASSERT_TRUE(ImportRegBytes(platform::SystemRegistry(), file, &error)) << Describe(error);
+  const StoredValue value = ReadValue(HKEY_CURRENT_USER, "Software\\Enc", "e");
+  EXPECT_EQ(value.type, REG_EXPAND_SZ);
+  EXPECT_EQ(value.data, std::string("A\xE4\0", 3));
+}
+
+TEST_F(RegEncodings, ABytesFileThatIsNotUtf8IsInTheSystemCodePageOrRefused) {
+  // 0xC4 alone is not UTF-8. In code page 1252 it is "Ä"; where the system
+  // code page is UTF-8 the file cannot be read, and the error names line 3.
+  const std::string file = JoinLines({"REGEDIT4", "[HKEY_CURRENT_USER\\Software\\Enc]", "\"\xC4\"=\"1\""});
+  const bool systemHoldsIt = platform::FromUtf16(platform::ToUtf16("\xC4")) == "\xC4" &&
+                             platform::ToUtf16("\xC4") == u"\u00C4";
+  RegError error;
+  const bool ok = ImportRegBytes(platform::SystemRegistry(), file, &error);
+  if (systemHoldsIt) {
+    ASSERT_TRUE(ok) << Describe(error);
+    EXPECT_TRUE(ReadValue(HKEY_CURRENT_USER, "Software\\Enc", "\xC4").exists);
+  } else {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.line, 3) << Describe(error);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Enc"));
+  }
+}
+
+TEST_F(RegEncodings, ACharacterTheSystemCodePageLacksIsRefusedNotReplaced) {
+  // U+4E2D: UTF-8 holds it, code page 1252 does not (it would become "?").
+  const std::string han = "\xE4\xB8\xAD";
+  const std::string file =
+      Utf16File(JoinLines({"Windows Registry Editor Version 5.00", "[HKEY_CURRENT_USER\\Software\\Enc]",
+                           "\"plain\"=\"1\"", "\"" + han + "\"=\"1\""}));
+  const bool systemHoldsIt = platform::ToUtf16(platform::FromUtf16(u"\u4E2D")) == u"\u4E2D";
+  RegError error;
+  const bool ok = ImportRegBytes(platform::SystemRegistry(), file, &error);
+  if (systemHoldsIt) {
+    ASSERT_TRUE(ok) << Describe(error);
+    EXPECT_TRUE(ReadValue(HKEY_CURRENT_USER, "Software\\Enc", han).exists);
+  } else {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.line, 4) << Describe(error);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Enc"));
+  }
+}
+
+TEST_F(RegEncodings, BrokenEncodingsAreRefusedWithTheirLine) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int line;
+  } cases[] = {
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0R", 4), 1},
+      {"UTF-16 with half a character at the end", Utf16File("REGEDIT4\r\n[HKEY_CURRENT_USER\\X]\r\n") + "x", 3},
+      {"UTF-8 BOM, then a bad byte on line 2", "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_CURRENT_USER\\\xFF]\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    RegError error;
+    EXPECT_FALSE(ImportRegBytes(platform::SystemRegistry(), c.bytes, &error)) << c.what;
+    EXPECT_EQ(error.line, c.line) << c.what << ": " << Describe(error);
+  }
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "X"));
+}
+
+}  // namespace
+}  // namespace zx::regfile::test

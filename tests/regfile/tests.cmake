@@ -1,0 +1,3 @@
+# The registry-file tests also run the administration tool as a process.
+add_dependencies(zx_test_regfile zexedbase_tool)
+target_compile_definitions(zx_test_regfile PRIVATE ZX_TOOL_PATH="$<TARGET_FILE:zexedbase_tool>")

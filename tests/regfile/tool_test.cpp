@@ -1,0 +1,133 @@
+// zexedbase reg import FILE and zexedbase reg export KEY FILE, run as the
+// real tool process. The tool writes the build's own registry: on Linux the
+// sandbox's store (through --root), under Wine the prefix's registry, in a
+// key of this test program that the test deletes again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform_root.h"
+#include "tests/regfile/regfile_test_util.h"
+#include "tests/support/sandbox.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace zx::regfile::test {
+namespace {
+
+int ProcessId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+// The tool's command line up to its command words.
+std::string Tool() {
+  std::string path = ZX_TOOL_PATH;
+#if defined(_WIN32)
+  // A path of the Linux file system, reached through Z: inside Wine.
+  std::string windows = "Z:";
+  for (char c : path) windows += c == '/' ? '\\' : c;
+  return Quote(windows);
+#else
+  return Quote(path) + " --root " + Quote(platform::Root());
+#endif
+}
+
+int ExitCode(int status) {
+#if defined(_WIN32)
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+class RegTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zx::test::FreshMachine();
+    key_ = "HKEY_CURRENT_USER\\Software\\ZexedbaseTests\\regfile-tool-" + std::to_string(ProcessId());
+  }
+  void TearDown() override {
+    Write("cleanup.reg", "REGEDIT4\r\n[-" + key_ + "]\r\n");
+    Run("reg import " + Quote(Native("cleanup.reg")));
+  }
+
+  // A file of the scratch folder as the host names it (a POSIX path on Linux,
+  // which the tool turns into a Z: path itself).
+  static std::string Native(const std::string& name) { return zx::test::ScratchFolderNative() + "/" + name; }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(Native(name), std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(Native(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Runs the tool; its exit code, with its error output in errors_.
+  int Run(const std::string& words) {
+    const std::string command = Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
+#if defined(_WIN32)
+    const int status = std::system(Quote(command).c_str());  // cmd /c takes the whole line in quotes
+#else
+    const int status = std::system(command.c_str());
+#endif
+    errors_ = Read("err.txt");
+    return ExitCode(status);
+  }
+
+  std::string key_;
+  std::string errors_;
+};
+
+TEST_F(RegTool, ImportsAFileAndExportsItBackAsTheEditorWrites) {
+  const std::string file = JoinLines({
+      "REGEDIT4",
+      "[" + key_ + "\\Child]",
+      "\"Name\"=\"value\"",
+      "[" + key_ + "]",
+      "@=dword:7",
+  });
+  Write("in.reg", file);
+  ASSERT_EQ(Run("reg import " + Quote(Native("in.reg"))), 0) << errors_;
+  ASSERT_EQ(Run("reg export " + Quote(key_) + " " + Quote(Native("out.reg"))), 0) << errors_;
+  EXPECT_EQ(Read("out.reg"), Utf16File(JoinLines({
+                                 "Windows Registry Editor Version 5.00",
+                                 "",
+                                 "[" + key_ + "]",
+                                 "@=dword:00000007",
+                                 "",
+                                 "[" + key_ + "\\Child]",
+                                 "\"Name\"=\"value\"",
+                                 "",
+                             })));
+}
+
+TEST_F(RegTool, AMalformedFileFailsWithItsLineAndChangesNothing) {
+  Write("bad.reg", JoinLines({"REGEDIT4", "[" + key_ + "]", "\"v\"=\"1\"", "\"w\"=hex:1,,2"}));
+  EXPECT_EQ(Run("reg import " + Quote(Native("bad.reg"))), 1);
+  EXPECT_NE(errors_.find("bad.reg: line 4: "), std::string::npos) << errors_;
+  EXPECT_EQ(Run("reg export " + Quote(key_) + " " + Quote(Native("out.reg"))), 1);
+  EXPECT_NE(errors_.find("cannot open the key"), std::string::npos) << errors_;
+}
+
+TEST_F(RegTool, WrongUsageAnswersTwo) {
+  EXPECT_EQ(Run("reg"), 2);
+  EXPECT_EQ(Run("reg import"), 2);
+  EXPECT_EQ(Run("reg export " + Quote(key_)), 2);
+  EXPECT_NE(errors_.find("usage: zexedbase reg"), std::string::npos) << errors_;
+}
+
+}  // namespace
+}  // namespace zx::regfile::test

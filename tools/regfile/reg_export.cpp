@@ -1,0 +1,105 @@
+#include "tools/regfile/reg_export.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/strings.h"
+#include "tools/regfile/reg_roots.h"
+#include "tools/regfile/reg_value_format.h"
+#include "tools/regfile/registry_path.h"
+
+namespace zx::regfile {
+namespace {
+
+// Value names of up to 16383 characters, three bytes each in UTF-8.
+constexpr DWORD kValueNameBuffer = 65536;
+constexpr DWORD kKeyNameBuffer = 1024;
+
+bool Fail(RegError* error, std::string message, LONG status) {
+  error->line = 0;
+  error->message = std::move(message) + " (error " + std::to_string(status) + ")";
+  return false;
+}
+
+class Exporter {
+ public:
+  Exporter(platform::Registry& registry, std::u16string* text, RegError* error)
+      : registry_(registry), text_(*text), error_(*error) {}
+
+  bool Key(HKEY key, const std::u16string& displayName) {
+    text_ += u"[" + displayName + u"]\r\n";
+    std::vector<char> name(kValueNameBuffer);
+    std::vector<BYTE> data(4096);
+    for (DWORD index = 0;;) {
+      DWORD nameLength = kValueNameBuffer;
+      DWORD type = REG_NONE;
+      DWORD size = static_cast<DWORD>(data.size());
+      LONG status = registry_.EnumValue(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+      if (status == ERROR_MORE_DATA) {
+        data.resize(std::max<std::size_t>(size, data.size() * 2));
+        continue;  // the same value again, with room for its data
+      }
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS)
+        return Fail(&error_, "cannot read the values of " + platform::FromUtf16(displayName), status);
+      const std::vector<BYTE> value(data.begin(), data.begin() + size);
+      text_ += FormatValue(std::string_view(name.data(), nameLength), type, value) + u"\r\n";
+      ++index;
+    }
+    text_ += u"\r\n";
+
+    std::vector<std::string> subkeys;
+    std::vector<char> subkey(kKeyNameBuffer);
+    for (DWORD index = 0;; ++index) {
+      DWORD length = kKeyNameBuffer;
+      const LONG status = registry_.EnumKey(key, index, subkey.data(), &length);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS)
+        return Fail(&error_, "cannot list the subkeys of " + platform::FromUtf16(displayName), status);
+      subkeys.emplace_back(subkey.data(), length);
+    }
+    for (const std::string& child : subkeys) {
+      OwnedKey opened;
+      const std::u16string childName = displayName + u"\\" + platform::ToUtf16(child);
+      const LONG status = OpenKeyPath(registry_, key, {child}, KEY_READ, &opened);
+      if (status != ERROR_SUCCESS) return Fail(&error_, "cannot open " + platform::FromUtf16(childName), status);
+      if (!Key(opened.Get(), childName)) return false;
+    }
+    return true;
+  }
+
+ private:
+  platform::Registry& registry_;
+  std::u16string& text_;
+  RegError& error_;
+};
+
+}  // namespace
+
+bool ExportKeyText(platform::Registry& registry, std::string_view keyName, std::u16string* text, RegError* error) {
+  const std::size_t slash = keyName.find('\\');
+  HKEY root = nullptr;
+  if (!RootFromName(platform::ToUtf16(keyName.substr(0, slash)), &root)) {
+    error->line = 0;
+    error->message = "unknown root key in \"" + std::string(keyName) +
+                     "\"; expected HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT or HKEY_USERS";
+    return false;
+  }
+  std::vector<std::string> path;
+  std::u16string displayName = RootName(root);
+  for (std::size_t at = slash; at != std::string_view::npos;) {
+    const std::size_t next = keyName.find('\\', at + 1);
+    const std::string_view part = keyName.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+    at = next;
+    if (part.empty()) continue;
+    path.emplace_back(part);
+    displayName += u"\\" + platform::ToUtf16(part);
+  }
+  OwnedKey key;
+  const LONG status = OpenKeyPath(registry, root, path, KEY_READ, &key);
+  if (status != ERROR_SUCCESS) return Fail(error, "cannot open the key " + std::string(keyName), status);
+  text->assign(u"Windows Registry Editor Version 5.00\r\n\r\n");
+  return Exporter(registry, text, error).Key(key.Get(), displayName);
+}
+
+}  // namespace zx::regfile
