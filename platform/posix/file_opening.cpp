@@ -1,0 +1,127 @@
+#include "platform/posix/file_opening.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/file_status.h"
+
+namespace zx::platform::files {
+
+bool Descriptor::Close() {
+  if (fd_ < 0) return true;
+  const bool ok = close(fd_) == 0;
+  fd_ = -1;
+  return ok;
+}
+
+bool ReadSome(int fd, void* buffer, std::size_t size, std::size_t* done) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return *done = static_cast<std::size_t>(n), true;
+    if (errno != EINTR) return *done = 0, false;
+  }
+}
+
+bool WriteAll(int fd, const void* buffer, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int OpenShared(const std::string& native, struct stat* info) {
+  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return SetError(ErrorFor(errno, native)), -1;
+  if (fstat(fd, info) != 0 || S_ISDIR(info->st_mode)) {
+    close(fd);
+    return SetError(ERROR_ACCESS_DENIED), -1;
+  }
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    return SetError(ErrorFor(error, native)), -1;
+  }
+  return fd;
+}
+
+int OpenAlone(const std::string& native, bool exclusive, mode_t mode) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0);
+  const int fd = open(native.c_str(), flags, mode);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EEXIST) return SetError(ERROR_FILE_EXISTS), -1;
+    return SetError(ErrorFor(error, native)), -1;
+  }
+  // Locked before it is emptied: a file someone reads stays whole.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    return SetError(ErrorFor(error, native)), -1;
+  }
+  return fd;
+}
+
+bool IsOpenElsewhere(const std::string& native) {
+  Descriptor probe(open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (probe.Get() < 0) return false;
+  return flock(probe.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+namespace {
+
+class PosixReader final : public FileReader {
+ public:
+  PosixReader(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  std::uint64_t Length() const override { return length_; }
+  bool Read(void* buffer, std::size_t size, std::size_t* done) override {
+    std::size_t ignored = 0;
+    if (!done) done = &ignored;
+    if (!ReadSome(fd_.Get(), buffer, size, done)) return SetError(ERROR_READ_FAULT);
+    return true;
+  }
+
+ private:
+  Descriptor fd_;
+  std::uint64_t length_;
+};
+
+class PosixWriter final : public FileWriter {
+ public:
+  explicit PosixWriter(int fd) : fd_(fd) {}
+  bool Write(const void* buffer, std::size_t size) override {
+    if (fd_.Get() < 0) return SetError(ERROR_INVALID_HANDLE);
+    errno = 0;
+    if (!WriteAll(fd_.Get(), buffer, size)) return SetError(errno ? ErrorFor(errno, {}) : ERROR_WRITE_FAULT);
+    return true;
+  }
+  bool Finish() override {
+    if (fd_.Get() < 0) return SetError(ERROR_INVALID_HANDLE);
+    const off_t position = lseek(fd_.Get(), 0, SEEK_CUR);
+    const bool ok = position >= 0 && ftruncate(fd_.Get(), position) == 0;
+    const int error = errno;
+    const bool closed = fd_.Close();
+    if (!ok || !closed) return SetError(ErrorFor(error, {}));
+    return SetError(ERROR_SUCCESS);
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> MakeReader(int fd, std::uint64_t length) {
+  return std::make_unique<PosixReader>(fd, length);
+}
+
+std::unique_ptr<FileWriter> MakeWriter(int fd) { return std::make_unique<PosixWriter>(fd); }
+
+}  // namespace zx::platform::files

@@ -1,0 +1,221 @@
+// The file layer of the Linux build: the Win32 file calls the component
+// uses, carried out with POSIX calls on mapped Windows paths. Deleting or
+// replacing a file that is open is refused, as Windows refuses it.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/file_opening.h"
+#include "platform/posix/file_status.h"
+#include "platform/posix/name_pattern.h"
+#include "platform/posix/windows_path.h"
+
+namespace zx::platform {
+namespace {
+
+using files::Descriptor;
+using files::ErrorFor;
+using files::IsFolder;
+using files::SetError;
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool MakeFolder(const std::string& path) override {
+    const std::string native = MapWindowsPath(path).native;
+    if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    if (mkdir(native.c_str(), 0777) == 0) return SetError(ERROR_SUCCESS);
+    // A missing parent is a missing path here, whatever lies above it.
+    if (errno == ENOENT) return SetError(ERROR_PATH_NOT_FOUND);
+    return SetError(ErrorFor(errno, native));
+  }
+
+  bool RemoveFolder(const std::string& path) override {
+    const MappedPath mapped = MapWindowsPath(path);
+    if (mapped.native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    if (rmdir(mapped.native.c_str()) == 0) return SetError(ERROR_SUCCESS);
+    const int error = errno;
+    struct stat info{};
+    if (error == ENOTDIR && lstat(mapped.native.c_str(), &info) == 0) return SetError(ERROR_DIRECTORY);
+    if (error == EEXIST) return SetError(ERROR_DIR_NOT_EMPTY);
+    return SetError(ErrorFor(error, mapped.native));
+  }
+
+  bool RemoveFile(const std::string& path) override {
+    const std::string native = MapWindowsPath(path).native;
+    if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    if (IsFolder(native)) return SetError(ERROR_ACCESS_DENIED);
+    if (files::IsOpenElsewhere(native)) return SetError(ERROR_SHARING_VIOLATION);
+    if (unlink(native.c_str()) == 0) return SetError(ERROR_SUCCESS);
+    return SetError(ErrorFor(errno, native));
+  }
+
+  bool CopyOneFile(const std::string& from, const std::string& to, bool failIfExists) override {
+    const std::string source = MapWindowsPath(from).native;
+    const std::string target = MapWindowsPath(to).native;
+    if (source.empty() || target.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    struct stat info{};
+    Descriptor in(files::OpenShared(source, &info));
+    if (in.Get() < 0) return false;
+    struct stat existing{};
+    if (stat(target.c_str(), &existing) == 0) {
+      if (S_ISDIR(existing.st_mode)) return SetError(ERROR_ACCESS_DENIED);
+      if (failIfExists) return SetError(ERROR_FILE_EXISTS);
+    }
+    const bool created = stat(target.c_str(), &existing) != 0;
+    Descriptor out(files::OpenAlone(target, failIfExists, info.st_mode & 0777));
+    if (out.Get() < 0) return false;
+
+    std::vector<unsigned char> buffer(64 * 1024);
+    bool ok = true;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+      std::size_t done = 0;
+      if (!files::ReadSome(in.Get(), buffer.data(), buffer.size(), &done)) {
+        ok = false, error = ERROR_READ_FAULT;
+        break;
+      }
+      if (done == 0) break;
+      if (!files::WriteAll(out.Get(), buffer.data(), done)) {
+        ok = false, error = ErrorFor(errno, target);
+        break;
+      }
+    }
+    if (ok) {
+      // The copy keeps the source's permissions and time of last change.
+      fchmod(out.Get(), info.st_mode & 0777);
+      const timespec times[2] = {info.st_atim, info.st_mtim};
+      futimens(out.Get(), times);
+      if (!out.Close()) ok = false, error = ErrorFor(errno, target);
+    }
+    if (!ok) {
+      out.Close();
+      if (created) unlink(target.c_str());  // no half copy left behind
+      return SetError(error);
+    }
+    return SetError(ERROR_SUCCESS);
+  }
+
+  std::vector<FolderEntry> ListFolder(const std::string& pattern) override {
+    std::vector<FolderEntry> entries;
+    const std::size_t split = pattern.find_last_of("\\/");
+    const std::string folder = split == std::string::npos ? std::string() : pattern.substr(0, split);
+    const std::string namePattern = split == std::string::npos ? pattern : pattern.substr(split + 1);
+    if (!namePattern.empty() && namePattern.find_first_not_of('.') == std::string::npos)
+      return ListDots(folder, namePattern);
+    const MappedPath mapped = MapWindowsPath(split == 0 ? std::string("\\") : folder.empty() ? "." : folder);
+    const std::string prefix = split == std::string::npos ? std::string() : folder + "\\";
+
+    DIR* dir = mapped.native.empty() ? nullptr : opendir(mapped.native.c_str());
+    if (!dir) {
+      SetError(mapped.native.empty() || errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                                           : ErrorFor(errno, mapped.native));
+      return entries;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      // "." and ".." are added in front below; a name holding a backslash
+      // could not be named by a Windows path.
+      if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
+      if (MatchesNamePattern(namePattern, name)) names.push_back(name);
+    }
+    closedir(dir);
+
+    std::vector<std::pair<std::u16string, std::string>> sorted;
+    sorted.reserve(names.size());
+    for (std::string& name : names) sorted.emplace_back(FoldFileName(name), std::move(name));
+    std::sort(sorted.begin(), sorted.end());
+
+    auto add = [&](const std::string& name) {
+      FolderEntry entry;
+      entry.name = name;
+      entry.fullPath = prefix + name;
+      entry.isFolder = IsFolder(mapped.native + "/" + name);
+      entries.push_back(std::move(entry));
+    };
+    if (!mapped.isDriveRoot)
+      for (const char* dots : {".", ".."})
+        if (MatchesNamePattern(namePattern, dots)) add(dots);
+    for (const auto& item : sorted) add(item.second);
+    SetError(entries.empty() ? ERROR_FILE_NOT_FOUND : ERROR_NO_MORE_FILES);
+    return entries;
+  }
+
+  std::unique_ptr<FileReader> OpenRead(const std::string& path) override {
+    const std::string native = MapWindowsPath(path).native;
+    if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
+    struct stat info{};
+    const int fd = files::OpenShared(native, &info);
+    if (fd < 0) return nullptr;
+    SetError(ERROR_SUCCESS);
+    return files::MakeReader(fd, static_cast<std::uint64_t>(info.st_size));
+  }
+
+  std::unique_ptr<FileWriter> OpenWrite(const std::string& path) override {
+    const std::string native = MapWindowsPath(path).native;
+    if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
+    if (IsFolder(native)) return SetError(ERROR_ACCESS_DENIED), nullptr;
+    const int fd = files::OpenAlone(native, false, 0666);
+    if (fd < 0) return nullptr;
+    SetError(ERROR_SUCCESS);
+    return files::MakeWriter(fd);
+  }
+
+  bool FileExists(const std::string& path) override {
+    const std::string native = MapWindowsPath(path).native;
+    if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    struct stat info{};
+    if (stat(native.c_str(), &info) != 0) return SetError(ErrorFor(errno, native));
+    if (S_ISDIR(info.st_mode)) return SetError(ERROR_FILE_NOT_FOUND);
+    return SetError(ERROR_SUCCESS);
+  }
+
+  bool FolderExists(const std::string& path) override {
+    const MappedPath mapped = MapWindowsPath(path);
+    if (mapped.native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    struct stat info{};
+    if (stat(mapped.native.c_str(), &info) != 0) return SetError(ErrorFor(errno, mapped.native));
+    if (!S_ISDIR(info.st_mode)) return SetError(ERROR_PATH_NOT_FOUND);
+    return SetError(ERROR_SUCCESS);
+  }
+
+  DWORD LastError() const override { return files::LastError(); }
+
+ private:
+  // "dir\." names dir itself and "dir\.." its parent, as whole paths do;
+  // more dots are dropped as trailing dots, leaving no name.
+  std::vector<FolderEntry> ListDots(std::string folder, const std::string& dots) {
+    if (dots.size() <= 2) {
+      for (std::size_t up = dots.size() - 1; up > 0; --up) {
+        const std::size_t split = folder.find_last_of("\\/");
+        folder = split == std::string::npos ? std::string() : folder.substr(0, split);
+      }
+      const std::size_t split = folder.find_last_of("\\/");
+      const bool named = split != std::string::npos && split + 1 < folder.size() && folder.substr(split + 1) != "." &&
+                         folder.substr(split + 1) != "..";
+      if (named) return ListFolder(folder);
+    }
+    SetError(ERROR_FILE_NOT_FOUND);
+    return {};
+  }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+std::string NativePath(const std::string& windowsPath) { return MapWindowsPath(windowsPath).native; }
+
+}  // namespace zx::platform

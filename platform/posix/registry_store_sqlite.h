@@ -1,0 +1,76 @@
+// The few SQLite pieces the registry store needs, as RAII holders: a
+// connection, prepared statements kept for the connection's life, and one
+// run of a statement that resets it whatever happens.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/com.h"
+
+namespace zx::platform::registry_store {
+
+// The Win32 status that stands for an SQLite result code.
+LONG StatusFromSqlite(int code);
+
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens the file read-write (creating it), falling back to read-only.
+  int Open(const std::string& path);
+  // Runs statements without results (may hold several).
+  int Execute(const char* sql);
+  // The statement for this text, prepared once. Null if it does not compile.
+  sqlite3_stmt* Prepared(const char* sql);
+  sqlite3* Handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  // Keyed by the text's address: every caller passes a string literal.
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+// One run of a prepared statement; reset and unbound when it ends.
+class Run {
+ public:
+  Run(Connection& connection, const char* sql) : stmt_(connection.Prepared(sql)) {}
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  bool Ready() const { return stmt_ != nullptr; }
+  Run& Bind(int index, std::int64_t value);
+  Run& Bind(int index, std::string_view bytes);  // as a blob, never NULL
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step();
+  std::int64_t Integer(int column) const;
+  std::string Bytes(int column) const;
+
+ private:
+  sqlite3_stmt* stmt_;
+  int bindError_ = SQLITE_OK;
+};
+
+// An immediate write transaction, rolled back unless committed.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Connection& connection) : connection_(connection) {}
+  ~WriteTransaction();
+  int Begin();
+  int Commit();
+
+ private:
+  Connection& connection_;
+  bool open_ = false;
+};
+
+}  // namespace zx::platform::registry_store

@@ -1,0 +1,363 @@
+// The Linux build's registry: the registry calls over one store per root
+// (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER of the POSIX user,
+// HKEY_LOCAL_MACHINE) below the platform root, with our own key handles.
+// One lock makes it safe to use from several threads.
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/platform_root.h"
+#include "platform/posix/registry_store.h"
+#include "platform/posix/registry_store_data.h"
+#include "platform/posix/registry_store_handles.h"
+#include "platform/posix/registry_store_names.h"
+#include "platform/registry.h"
+
+namespace zx::platform {
+namespace {
+
+using registry_store::CachedList;
+using registry_store::Freshness;
+using registry_store::HandleTable;
+using registry_store::KeyId;
+using registry_store::RegistryStore;
+using registry_store::StoredValue;
+using KeyEntry = registry_store::OpenKey;
+
+constexpr std::size_t kRootCount = 3;  // HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE
+
+// The index of a predefined key this registry keeps, or -1.
+int RootIndex(HKEY key) {
+  const auto value = reinterpret_cast<std::uintptr_t>(key);
+  if (value >= 0x80000000u && value < 0x80000000u + kRootCount) return static_cast<int>(value - 0x80000000u);
+  return -1;
+}
+
+std::string StorePath(int rootIndex) {
+  const std::string folder = Root() + "/registry/";
+  switch (rootIndex) {
+    case 0:
+      return folder + "HKEY_CLASSES_ROOT.db";
+    case 1:
+      return folder + "HKEY_CURRENT_USER/" + CurrentUserName() + ".db";
+    default:
+      return folder + "HKEY_LOCAL_MACHINE.db";
+  }
+}
+
+// Item `index` of a key's subkeys or values: from the handle's list while
+// the key is unchanged; after a change, index 0 alone is asked of the store
+// (a recursive delete asks for nothing else), any other index reads the
+// whole list once for the loop that follows.
+template <class Item, class ReadAll, class ReadOne>
+LONG ItemAt(CachedList<Item>& cache, const Freshness& now, DWORD index, Item* item, bool* found, ReadAll readAll,
+            ReadOne readOne) {
+  if (cache.freshness != now) {
+    cache.freshness.reset();
+    if (index == 0) return readOne(item, found);
+    const LONG status = readAll(&cache.items);
+    if (status != ERROR_SUCCESS) return status;
+    cache.freshness = now;
+  }
+  *found = index < cache.items.size();
+  if (*found) *item = cache.items[index];
+  return ERROR_SUCCESS;
+}
+
+class StoreRegistry final : public Registry {
+ public:
+  LONG OpenKey(HKEY root, const char* subKey, DWORD options, REGSAM sam, HKEY* result) override;
+  LONG CreateKey(HKEY root, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM sam,
+                 const SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition) override;
+  LONG CloseKey(HKEY key) override;
+  LONG QueryValue(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) override;
+  LONG SetValue(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) override;
+  LONG EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) override;
+  LONG EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type, BYTE* data,
+                 DWORD* size) override;
+  LONG DeleteKey(HKEY key, const char* subKey) override;
+  LONG DeleteValue(HKEY key, const char* name) override;
+
+  void Reset();
+
+ private:
+  // Runs one call under the lock; nothing thrown leaves it.
+  template <class Call>
+  LONG Guarded(Call call);
+  LONG StoreOf(int rootIndex, RegistryStore** store);
+  // The entry of a handle that grants `needed`, whose key still exists, and
+  // how fresh the answers about that key are now.
+  LONG Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness* now);
+  HKEY NewHandle(const KeyEntry& parent, KeyId key, REGSAM sam);
+
+  std::mutex lock_;
+  std::array<std::unique_ptr<RegistryStore>, kRootCount> stores_;
+  std::array<KeyEntry, kRootCount> roots_;
+  HandleTable handles_;
+};
+
+template <class Call>
+LONG StoreRegistry::Guarded(Call call) {
+  try {
+    std::lock_guard<std::mutex> guard(lock_);
+    return call();
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+void StoreRegistry::Reset() {
+  std::lock_guard<std::mutex> guard(lock_);
+  handles_.Clear();
+  roots_ = {};
+  for (auto& store : stores_) store.reset();
+}
+
+LONG StoreRegistry::StoreOf(int rootIndex, RegistryStore** store) {
+  auto& slot = stores_[static_cast<std::size_t>(rootIndex)];
+  if (!slot) {
+    const LONG status = RegistryStore::Open(StorePath(rootIndex), &slot);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  *store = slot.get();
+  return ERROR_SUCCESS;
+}
+
+LONG StoreRegistry::Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness* now) {
+  const int rootIndex = RootIndex(handle);
+  KeyEntry* found = nullptr;
+  if (rootIndex >= 0) {
+    found = &roots_[static_cast<std::size_t>(rootIndex)];
+    if (!found->store) {
+      const LONG status = StoreOf(rootIndex, &found->store);
+      if (status != ERROR_SUCCESS) return status;
+      found->key = RegistryStore::kRootKey;
+      found->access = KEY_ALL_ACCESS;
+    }
+  } else {
+    found = handles_.Find(handle);
+    if (!found) return ERROR_INVALID_HANDLE;
+  }
+  if ((found->access & needed) != needed) return ERROR_ACCESS_DENIED;
+  if (found->deleted) return ERROR_KEY_DELETED;
+  const LONG status = found->store->DataVersion(&now->dataVersion);
+  if (status != ERROR_SUCCESS) return status;
+  now->localVersion = found->store->LocalVersion(found->key);
+  if (found->knownAlive != *now) {
+    bool exists = true;
+    const LONG checked = found->store->KeyExists(found->key, &exists);
+    if (checked != ERROR_SUCCESS) return checked;
+    if (!exists) {
+      // Ids are never reused: the key cannot come back.
+      found->deleted = true;
+      return ERROR_KEY_DELETED;
+    }
+    found->knownAlive = *now;
+  }
+  *entry = found;
+  return ERROR_SUCCESS;
+}
+
+HKEY StoreRegistry::NewHandle(const KeyEntry& parent, KeyId key, REGSAM sam) {
+  KeyEntry entry;
+  entry.store = parent.store;
+  entry.key = key;
+  entry.access = registry_store::GrantedAccess(sam);
+  return handles_.Add(std::move(entry));
+}
+
+LONG StoreRegistry::OpenKey(HKEY root, const char* subKey, DWORD /*options*/, REGSAM sam, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  return Guarded([&]() -> LONG {
+    std::vector<std::string> parts;
+    LONG status = registry_store::SplitKeyPath(subKey, &parts);
+    if (status != ERROR_SUCCESS) return status;
+    KeyEntry* parent = nullptr;
+    Freshness now;
+    status = Use(root, 0, &parent, &now);
+    if (status != ERROR_SUCCESS) return status;
+    KeyId key = parent->key;
+    status = parent->store->FindKey(parent->key, parts, &key);
+    if (status != ERROR_SUCCESS) return status;
+    *result = NewHandle(*parent, key, sam);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG StoreRegistry::CreateKey(HKEY root, const char* subKey, DWORD reserved, char* /*keyClass*/, DWORD /*options*/,
+                              REGSAM sam, const SECURITY_ATTRIBUTES* /*security*/, HKEY* result, DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (reserved != 0) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    std::vector<std::string> parts;
+    LONG status = registry_store::SplitKeyPath(subKey, &parts);
+    if (status != ERROR_SUCCESS) return status;
+    KeyEntry* parent = nullptr;
+    Freshness now;
+    // The parent's access rights play no part in making a subkey.
+    status = Use(root, 0, &parent, &now);
+    if (status != ERROR_SUCCESS) return status;
+    KeyId key = parent->key;
+    // An empty path opens the key itself, yet the platform reports it as new.
+    bool created = true;
+    if (!parts.empty()) {
+      status = parent->store->CreateKey(parent->key, parts, &key, &created);
+      if (status != ERROR_SUCCESS) return status;
+    }
+    *result = NewHandle(*parent, key, sam);
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG StoreRegistry::CloseKey(HKEY key) {
+  return Guarded([&]() -> LONG {
+    if (RootIndex(key) >= 0) return ERROR_SUCCESS;
+    return handles_.Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  });
+}
+
+LONG StoreRegistry::QueryValue(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
+  if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
+  const std::string_view valueName = name ? name : "";
+  if (registry_store::NameUnits(valueName) > registry_store::kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    LONG status = Use(key, KEY_QUERY_VALUE, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    StoredValue value;
+    bool found = false;
+    status = entry->store->GetValue(entry->key, valueName, &value, &found);
+    if (status != ERROR_SUCCESS) return status;
+    if (!found) {
+      if (type) *type = REG_NONE;
+      if (size && !data) *size = 0;
+      return ERROR_FILE_NOT_FOUND;
+    }
+    return registry_store::CopyValueOut(value, type, data, size);
+  });
+}
+
+LONG StoreRegistry::SetValue(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (reserved != 0) return ERROR_INVALID_PARAMETER;
+  if (!data && size > 0) return ERROR_NOACCESS;
+  const std::string_view valueName = name ? name : "";
+  if (registry_store::NameUnits(valueName) > registry_store::kMaxValueNameUnits) return ERROR_INVALID_PARAMETER;
+  // The data is taken as sized: nothing beyond `size` bytes is read, so a
+  // string counted without its terminator is kept without it.
+  const std::string_view bytes = data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+  return Guarded([&]() -> LONG {
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    const LONG status = Use(key, KEY_SET_VALUE, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    return entry->store->SetValue(entry->key, valueName, type, bytes);
+  });
+}
+
+LONG StoreRegistry::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) {
+  if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    LONG status = Use(key, KEY_ENUMERATE_SUB_KEYS, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    RegistryStore* store = entry->store;
+    const KeyId id = entry->key;
+    std::string subkey;
+    bool found = false;
+    status = ItemAt(
+        entry->subkeys, now, index, &subkey, &found,
+        [&](std::vector<std::string>* all) { return store->Subkeys(id, all); },
+        [&](std::string* one, bool* exists) { return store->SubkeyAt(id, 0, one, exists); });
+    if (status != ERROR_SUCCESS) return status;
+    if (!found) return ERROR_NO_MORE_ITEMS;
+    // No room for the name and its terminator: nothing is written.
+    if (subkey.size() >= *nameLength) return ERROR_MORE_DATA;
+    std::memcpy(name, subkey.c_str(), subkey.size() + 1);
+    *nameLength = static_cast<DWORD>(subkey.size());
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG StoreRegistry::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type,
+                              BYTE* data, DWORD* size) {
+  if (reserved || !name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    LONG status = Use(key, KEY_QUERY_VALUE, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    RegistryStore* store = entry->store;
+    const KeyId id = entry->key;
+    StoredValue value;
+    bool found = false;
+    status = ItemAt(
+        entry->values, now, index, &value, &found,
+        [&](std::vector<StoredValue>* all) { return store->Values(id, all); },
+        [&](StoredValue* one, bool* exists) { return store->ValueAt(id, 0, one, exists); });
+    if (status != ERROR_SUCCESS) return status;
+    if (!found) return ERROR_NO_MORE_ITEMS;
+    const bool nameFits = value.name.size() < *nameLength;
+    const bool dataFits = !data || value.data.size() <= *size;
+    if (!nameFits || !dataFits) {
+      if (type) *type = value.type;
+      if (size) *size = static_cast<DWORD>(value.data.size());
+      return ERROR_MORE_DATA;
+    }
+    status = registry_store::CopyValueOut(value, type, data, size);
+    if (status != ERROR_SUCCESS) return status;
+    std::memcpy(name, value.name.c_str(), value.name.size() + 1);
+    *nameLength = static_cast<DWORD>(value.name.size());
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG StoreRegistry::DeleteKey(HKEY key, const char* subKey) {
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    std::vector<std::string> parts;
+    LONG status = registry_store::SplitKeyPath(subKey, &parts);
+    if (status != ERROR_SUCCESS) return status;
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    status = Use(key, 0, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    return entry->store->DeleteKey(entry->key, parts);
+  });
+}
+
+LONG StoreRegistry::DeleteValue(HKEY key, const char* name) {
+  const std::string_view valueName = name ? name : "";
+  if (registry_store::NameUnits(valueName) > registry_store::kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    const LONG status = Use(key, KEY_SET_VALUE, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    return entry->store->DeleteValue(entry->key, valueName);
+  });
+}
+
+// Never destroyed: objects torn down at exit may still close their keys.
+StoreRegistry& TheRegistry() {
+  static StoreRegistry* registry = new StoreRegistry();
+  return *registry;
+}
+
+}  // namespace
+
+Registry& SystemRegistry() { return TheRegistry(); }
+
+void ResetRegistryStores() { TheRegistry().Reset(); }
+
+}  // namespace zx::platform

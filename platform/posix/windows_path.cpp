@@ -1,0 +1,106 @@
+#include "platform/posix/windows_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform_root.h"
+#include "platform/unicode.h"
+
+namespace zx::platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& path) {
+  struct stat info{};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals part without regard to case; the
+// smallest such name when the folder holds several, so that the choice does
+// not depend on the order of the folder on disk.
+bool FindNoCase(const std::string& folder, const std::string& part, std::string* found) {
+  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+  if (!dir) return false;
+  const std::u16string wanted = FoldFileName(part);
+  bool any = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (FoldFileName(name) == wanted && (!any || name < *found)) {
+      *found = name;
+      any = true;
+    }
+  }
+  closedir(dir);
+  return any;
+}
+
+}  // namespace
+
+std::u16string FoldFileName(const std::string& name) {
+  std::u16string folded = unicode::Utf8ToUtf16(name);
+  for (char16_t& c : folded) c = unicode::ToUpper(c);
+  return folded;
+}
+
+MappedPath MapWindowsPath(const std::string& windowsPath) {
+  MappedPath result;
+  const std::string& p = windowsPath;
+  if (p.empty()) return result;
+
+  std::string base;  // the drive's folder, "" for "/"
+  std::size_t start = 0;
+  const bool hasDrive = p.size() >= 2 && p[1] == ':' &&
+                        ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+  if (hasDrive) {
+    const char letter = static_cast<char>(p[0] | 0x20);
+    if (letter == 'z') base = "";
+    else if (letter == 'c') base = Root() + "/drive_c";
+    else base = Root() + "/drive_" + letter;
+    start = 2;
+  } else if (IsSeparator(p[0])) {
+    if (p.size() > 1 && IsSeparator(p[1])) return result;  // a network path
+    base = Root() + "/drive_c";
+  } else {
+    base = ".";
+  }
+
+  std::vector<std::string> parts;
+  std::size_t i = start;
+  while (i <= p.size()) {
+    std::size_t next = i;
+    while (next < p.size() && !IsSeparator(p[next])) ++next;
+    std::string part = p.substr(i, next - i);
+    i = next + 1;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    if (part != ".")
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    if (part.empty() || part == ".") continue;
+    parts.push_back(std::move(part));
+  }
+
+  std::string native = base;
+  bool parentExists = true;
+  for (const std::string& part : parts) {
+    std::string candidate = native + "/" + part;
+    if (parentExists && !Exists(candidate)) {
+      std::string found;
+      if (FindNoCase(native, part, &found)) candidate = native + "/" + found;
+      else parentExists = false;
+    }
+    native = std::move(candidate);
+  }
+  if (native.empty()) native = "/";
+  result.native = native;
+  result.isDriveRoot = (hasDrive || IsSeparator(p[0])) && parts.empty();
+  return result;
+}
+
+}  // namespace zx::platform

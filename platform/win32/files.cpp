@@ -1,0 +1,162 @@
+// The file layer of the Windows build: the ANSI file calls themselves.
+#include "platform/files.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zx::platform {
+namespace {
+
+// Like GetLastError, one status per thread, taken right after each call.
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+bool Record(BOOL ok) {
+  lastError = ok ? ERROR_SUCCESS : GetLastError();
+  return ok != FALSE;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Close(); }
+  HANDLE Get() const { return h_; }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  // Hands the handle on to a new owner.
+  HANDLE Release() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+  bool Close() {
+    if (!Valid()) return true;
+    const BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != FALSE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32Reader final : public FileReader {
+ public:
+  Win32Reader(HANDLE h, std::uint64_t length) : h_(h), length_(length) {}
+  std::uint64_t Length() const override { return length_; }
+  bool Read(void* buffer, std::size_t size, std::size_t* done) override {
+    DWORD got = 0;
+    const DWORD want = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    const bool ok = Record(ReadFile(h_.Get(), buffer, want, &got, nullptr));
+    if (done) *done = ok ? got : 0;
+    return ok;
+  }
+
+ private:
+  Handle h_;
+  std::uint64_t length_;
+};
+
+class Win32Writer final : public FileWriter {
+ public:
+  explicit Win32Writer(HANDLE h) : h_(h) {}
+  bool Write(const void* buffer, std::size_t size) override {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (size > 0) {
+      const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!Record(WriteFile(h_.Get(), bytes, chunk, &written, nullptr))) return false;
+      if (written == 0) return Record(FALSE);
+      bytes += written;
+      size -= written;
+    }
+    return true;
+  }
+  bool Finish() override {
+    if (!h_.Valid()) return Record(FALSE);
+    const bool ended = Record(SetEndOfFile(h_.Get()));
+    const DWORD error = lastError;
+    const bool closed = h_.Close();
+    if (!ended) return lastError = error, false;
+    return Record(closed);
+  }
+
+ private:
+  Handle h_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool MakeFolder(const std::string& path) override { return Record(CreateDirectoryA(path.c_str(), nullptr)); }
+  bool RemoveFolder(const std::string& path) override { return Record(RemoveDirectoryA(path.c_str())); }
+  bool RemoveFile(const std::string& path) override { return Record(DeleteFileA(path.c_str())); }
+  bool CopyOneFile(const std::string& from, const std::string& to, bool failIfExists) override {
+    return Record(CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE));
+  }
+
+  std::vector<FolderEntry> ListFolder(const std::string& pattern) override {
+    std::vector<FolderEntry> entries;
+    const std::size_t split = pattern.find_last_of("\\/");
+    const std::string prefix = split == std::string::npos ? std::string() : pattern.substr(0, split) + "\\";
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      lastError = GetLastError();
+      return entries;
+    }
+    do {
+      FolderEntry entry;
+      entry.name = found.cFileName;
+      entry.fullPath = prefix + entry.name;
+      entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entries.push_back(std::move(entry));
+    } while (FindNextFileA(search, &found));
+    lastError = GetLastError();
+    FindClose(search);
+    return entries;
+  }
+
+  std::unique_ptr<FileReader> OpenRead(const std::string& path) override {
+    Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!Record(h.Valid())) return nullptr;
+    LARGE_INTEGER size{};
+    if (!Record(GetFileSizeEx(h.Get(), &size))) return nullptr;
+    return std::make_unique<Win32Reader>(h.Release(), static_cast<std::uint64_t>(size.QuadPart));
+  }
+
+  std::unique_ptr<FileWriter> OpenWrite(const std::string& path) override {
+    Handle h(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!Record(h.Valid())) return nullptr;
+    return std::make_unique<Win32Writer>(h.Release());
+  }
+
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (!Record(attributes != INVALID_FILE_ATTRIBUTES)) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return lastError = ERROR_FILE_NOT_FOUND, false;
+    return true;
+  }
+
+  bool FolderExists(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (!Record(attributes != INVALID_FILE_ATTRIBUTES)) return false;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return lastError = ERROR_PATH_NOT_FOUND, false;
+    return true;
+  }
+
+  DWORD LastError() const override { return lastError; }
+
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static Win32FileSystem fileSystem;
+  return fileSystem;
+}
+
+std::string NativePath(const std::string& windowsPath) { return windowsPath; }
+
+}  // namespace zx::platform
