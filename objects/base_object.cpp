@@ -100,30 +100,12 @@ HRESULT BaseObject::put_Name(BSTR newVal) {
   return S_OK;
 }
 
-HRESULT BaseObject::AddDirection(LONG, BSTR, LONG, IUnknown** pDir) {
-  // Adding a direction needs the dictionary engine, which this build does not
-  // carry yet.
-  if (pDir) *pDir = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT BaseObject::RemoveDirection(LONG) { return E_NOTIMPL; }
-
 HRESULT BaseObject::get_Path(BSTR* pVal) {
   return ReadString(pVal, [](const catalogue::BaseRecord& r) { return r.basePath; });
 }
 
 HRESULT BaseObject::get_RegKey(BSTR* pVal) {
   return ReadString(pVal, [](const catalogue::BaseRecord& r) { return r.regKey; });
-}
-
-HRESULT BaseObject::LockBase(tagLOCKSTATE) { return E_NOTIMPL; }
-
-HRESULT BaseObject::UnlockBase() { return E_NOTIMPL; }
-
-HRESULT BaseObject::get_Locked(SHORT* pVal) {
-  if (pVal) *pVal = 0;
-  return E_NOTIMPL;
 }
 
 HRESULT BaseObject::get_Default(SHORT* pVal) {
@@ -133,8 +115,6 @@ HRESULT BaseObject::get_Default(SHORT* pVal) {
 HRESULT BaseObject::get_Public(LONG* pVal) {
   return ReadNumber(pVal, [](const catalogue::BaseRecord& r) { return r.isPublic; });
 }
-
-HRESULT BaseObject::put_Public(LONG) { return E_NOTIMPL; }
 
 HRESULT BaseObject::get_Owner(BSTR* pVal) {
   return ReadString(pVal, [](const catalogue::BaseRecord& r) { return r.owner; });

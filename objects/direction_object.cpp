@@ -79,12 +79,6 @@ HRESULT DirectionObject::GetGenDict(BSTR* pVal) {
   return ReadString(pVal, [](const catalogue::DirectionRecord& d) { return d.genDict; });
 }
 
-HRESULT DirectionObject::SetGenDict(BSTR, LONG) {
-  // Installing a general dictionary goes through the dictionary engine, which
-  // this build does not carry yet.
-  return E_NOTIMPL;
-}
-
 HRESULT DirectionObject::get_NeedRebuild(LONG* pVal) {
   if (!pVal) return E_POINTER;
   const std::shared_ptr<catalogue::DirectionRecord> direction = direction_.Lock();
