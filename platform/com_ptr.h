@@ -58,7 +58,10 @@ class ComPtr {
 
   template <class U>
   HRESULT As(ComPtr<U>* out) const {
-    if (!p_) return E_POINTER;
+    if (!p_) {
+      out->Reset();
+      return E_POINTER;
+    }
     return p_->QueryInterface(IidOf<U>::Get(), out->PutVoid());
   }
 

@@ -28,4 +28,7 @@ std::string DefaultRoot();
 // The name under which HKEY_CURRENT_USER is kept: the POSIX user's login name.
 std::string CurrentUserName();
 
+// Whether a root can be chosen at all: true on Linux, false on Windows.
+bool RootIsSelectable();
+
 }  // namespace zx::platform

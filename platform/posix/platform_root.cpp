@@ -55,4 +55,6 @@ std::string CurrentUserName() {
   return "uid" + std::to_string(getuid());
 }
 
+bool RootIsSelectable() { return true; }
+
 }  // namespace zx::platform

@@ -16,4 +16,6 @@ std::string CurrentUserName() {
   return {};
 }
 
+bool RootIsSelectable() { return false; }
+
 }  // namespace zx::platform

@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
   std::size_t at = 0;
   while (at < words.size() && words[at].rfind("--", 0) == 0) {
     if (words[at] == "--root" && at + 1 < words.size()) {
-#if defined(_WIN32)
-      std::cerr << "zexedbase: --root has no effect on Windows; the machine's registry and drives are used\n";
-#else
-      zx::platform::SetRoot(words[at + 1]);
-#endif
+      if (zx::platform::RootIsSelectable()) {
+        zx::platform::SetRoot(words[at + 1]);
+      } else {
+        std::cerr << "zexedbase: --root has no effect on Windows; the machine's registry and drives are used\n";
+      }
       at += 2;
     } else if (words[at] == "--help") {
       PrintUsage(std::cout);

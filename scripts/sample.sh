@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux build, sets up the bundled sample
+# machine (sample/) in a platform root of its own, build/sample-root, and lists
+# its catalogue of dictionary bases.
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# ZX_BUILD_ROOT moves build/ elsewhere (e.g. to keep several trees apart).
+builds=${ZX_BUILD_ROOT:-$repo/build}
+cd "$repo"
+
+bash scripts/install-deps.sh linux
+bash scripts/build.sh linux zexedbase_tool zexedbase
+
+tool="$builds/linux/tools/zexedbase"
+root="$builds/sample-root"
+# A fresh root each time, so the catalogue is exactly the sample's.
+rm -rf "$root"
+mkdir -p "$root/drive_c"
+cp -R sample/drive_c/. "$root/drive_c/"
+"$tool" --root "$root" reg import "$repo/sample/machine.reg"
+
+echo
+echo "The sample machine, in $root:"
+"$tool" --root "$root" list
