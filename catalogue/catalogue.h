@@ -10,6 +10,7 @@
 #include "catalogue/records.h"
 #include "platform/com.h"
 #include "platform/files.h"
+#include "platform/guid.h"
 #include "platform/registry.h"
 
 namespace zx::catalogue {
@@ -18,6 +19,8 @@ namespace zx::catalogue {
 struct Environment {
   platform::Registry* registry;
   platform::FileSystem* files;
+  // Makes the identifiers of new bases.
+  HRESULT (*newGuid)(GUID* guid) = &platform::NewGuid;
   static Environment System() { return {&platform::SystemRegistry(), &platform::SystemFileSystem()}; }
 };
 
@@ -52,6 +55,7 @@ class Catalogue {
 
   platform::Registry& Registry() const { return *environment_.registry; }
   platform::FileSystem& Files() const { return *environment_.files; }
+  HRESULT MakeGuid(GUID* guid) const { return environment_.newGuid ? environment_.newGuid(guid) : E_FAIL; }
 
  private:
   Environment environment_;

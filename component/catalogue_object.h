@@ -1,17 +1,21 @@
 // ZexEDBases: the catalogue object clients create. It owns the catalogue's
-// records; the base and direction objects it hands out refer to them.
+// records; the base and direction objects it hands out refer to them. It is a
+// connection-point container with one point, for the lock events.
 #pragma once
 
 #include <memory>
 
 #include "catalogue/catalogue.h"
+#include "component/connection_interfaces.h"
+#include "component/event_connection_point.h"
 #include "objects/dual_interface.h"
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
 
 namespace zx::component {
 
-class CatalogueObject : public ComObject<CatalogueObject, DualInterface<IZexEDBases>> {
+class CatalogueObject
+    : public ComObject<CatalogueObject, DualInterface<IZexEDBases>, IConnectionPointContainer> {
  public:
   // Loads the catalogue from the registry; creation never fails once memory
   // for the object is there.
@@ -33,12 +37,21 @@ class CatalogueObject : public ComObject<CatalogueObject, DualInterface<IZexEDBa
                                                  IUnknown* pProgress) override;
   HRESULT STDMETHODCALLTYPE LoadUserBases(BSTR User) override;
 
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
+
   // The records, for the component's own tools and tests.
   const catalogue::Catalogue& State() const { return *catalogue_; }
   catalogue::Catalogue& State() { return *catalogue_; }
 
  private:
+  // Locks or unlocks the selected base through a base object of its own and
+  // fires the event with the position its name is found at again.
+  template <class Change, class Event>
+  HRESULT ChangeLock(VARIANT vtBase, Change change, Event event);
+
   std::shared_ptr<catalogue::Catalogue> catalogue_;
+  EventConnectionPoint events_{*this};
 };
 
 // Creates a loaded catalogue object; empty when memory runs out.

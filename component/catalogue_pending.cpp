@@ -1,22 +1,19 @@
 #include "component/catalogue_object.h"
+#include "users/edit_mode.h"
 
 namespace zx::component {
 
-// The members below belong to the operations that change the set of bases,
-// save and load them, lock them and manage users; they come with those
-// operations.
-HRESULT CatalogueObject::AddBase(BSTR, LONG, IUnknown** pBase) {
-  if (pBase) *pBase = nullptr;
+// The members below belong to the operations that save and load bases and
+// manage users; they come with those operations.
+HRESULT CatalogueObject::SaveArchive(VARIANT, BSTR, IUnknown*) { return E_NOTIMPL; }
+HRESULT CatalogueObject::LoadArchive(BSTR, LONG, IUnknown*) {
+  // The edit-mode guard comes first, before any argument is looked at.
+  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  if (FAILED(allowed)) return allowed;
   return E_NOTIMPL;
 }
-HRESULT CatalogueObject::RemoveBase(VARIANT) { return E_NOTIMPL; }
-HRESULT CatalogueObject::SaveArchive(VARIANT, BSTR, IUnknown*) { return E_NOTIMPL; }
-HRESULT CatalogueObject::LoadArchive(BSTR, LONG, IUnknown*) { return E_NOTIMPL; }
 HRESULT CatalogueObject::SaveBaseInStorage(VARIANT, IUnknown*, IUnknown*) { return E_NOTIMPL; }
 HRESULT CatalogueObject::LoadBaseFromStorage(IUnknown*, IUnknown*) { return E_NOTIMPL; }
-HRESULT CatalogueObject::LockBase(VARIANT, tagLOCKSTATE) { return E_NOTIMPL; }
-HRESULT CatalogueObject::UnlockBase(VARIANT) { return E_NOTIMPL; }
-HRESULT CatalogueObject::SetEditMode(BSTR, LONG) { return E_NOTIMPL; }
 HRESULT CatalogueObject::AddAllBases() { return E_NOTIMPL; }
 HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown*, BSTR, LONG, IUnknown*) { return E_NOTIMPL; }
 HRESULT CatalogueObject::LoadUserBases(BSTR) { return E_NOTIMPL; }

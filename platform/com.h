@@ -13,9 +13,12 @@
 #include <ole2.h>
 #include <oleauto.h>
 #include <objidl.h>
+#include <ocidl.h>
+#include <olectl.h>
 #else
 #include "platform/posix/win_types.h"
 #include "platform/posix/storage.h"
+#include "platform/posix/connection_point_decls.h"
 #endif
 
 namespace zx {

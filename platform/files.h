@@ -20,6 +20,9 @@ struct FolderEntry {
   std::string name;      // as the file system spells it
   std::string fullPath;  // the listed folder, a backslash, the name
   bool isFolder = false;
+  // A symbolic link or junction (a reparse point on Windows): isFolder tells
+  // what it leads to, and whoever deletes trees must not walk through it.
+  bool isLink = false;
 };
 
 class FileReader {

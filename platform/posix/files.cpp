@@ -41,9 +41,15 @@ class PosixFileSystem final : public FileSystem {
   bool RemoveFolder(const std::string& path) override {
     const MappedPath mapped = MapWindowsPath(path);
     if (mapped.native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    struct stat info{};
+    // A link to a folder goes as itself, as RemoveDirectoryA removes a
+    // directory link or junction and never touches what it leads to.
+    if (lstat(mapped.native.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && IsFolder(mapped.native)) {
+      if (unlink(mapped.native.c_str()) == 0) return SetError(ERROR_SUCCESS);
+      return SetError(ErrorFor(errno, mapped.native));
+    }
     if (rmdir(mapped.native.c_str()) == 0) return SetError(ERROR_SUCCESS);
     const int error = errno;
-    struct stat info{};
     if (error == ENOTDIR && lstat(mapped.native.c_str(), &info) == 0) return SetError(ERROR_DIRECTORY);
     if (error == EEXIST) return SetError(ERROR_DIR_NOT_EMPTY);
     return SetError(ErrorFor(error, mapped.native));
@@ -54,6 +60,11 @@ class PosixFileSystem final : public FileSystem {
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
     if (IsFolder(native)) return SetError(ERROR_ACCESS_DENIED);
     if (files::IsOpenElsewhere(native)) return SetError(ERROR_SHARING_VIOLATION);
+    // A file without any write permission is the read-only file of Windows,
+    // which DeleteFileA refuses; a link goes as itself whatever it leads to.
+    struct stat own{};
+    if (lstat(native.c_str(), &own) == 0 && S_ISREG(own.st_mode) && (own.st_mode & 0222) == 0)
+      return SetError(ERROR_ACCESS_DENIED);
     if (unlink(native.c_str()) == 0) return SetError(ERROR_SUCCESS);
     return SetError(ErrorFor(errno, native));
   }
@@ -140,6 +151,8 @@ class PosixFileSystem final : public FileSystem {
       entry.name = name;
       entry.fullPath = prefix + name;
       entry.isFolder = IsFolder(mapped.native + "/" + name);
+      struct stat own{};
+      entry.isLink = lstat((mapped.native + "/" + name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
       entries.push_back(std::move(entry));
     };
     if (!mapped.isDriveRoot)

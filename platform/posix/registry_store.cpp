@@ -11,6 +11,8 @@ namespace zx::platform::registry_store {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// Cached name lookups kept at most; beyond it the cache starts again.
+constexpr std::size_t kMaxCachedChildren = 1 << 16;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -62,23 +64,68 @@ LONG RegistryStore::Initialise(const std::string& path) {
   if (code != SQLITE_OK) return Status(code);
   code = db_.Execute(kSchema);
   if (code != SQLITE_OK) return Status(code);
-  return Status(transaction.Commit());
-}
-
-LONG RegistryStore::DataVersion(std::uint64_t* version) {
-  Run run(db_, "PRAGMA data_version");
-  const int code = run.Step();
-  if (code != SQLITE_ROW) return Status(code == SQLITE_DONE ? SQLITE_ERROR : code);
-  *version = static_cast<std::uint64_t>(run.Integer(0));
+  code = transaction.Commit();
+  if (code != SQLITE_OK) return Status(code);
+  watch_.Attach(db_.Handle());
   return ERROR_SUCCESS;
 }
 
-std::uint64_t RegistryStore::LocalVersion(KeyId key) const {
+LONG RegistryStore::Refresh() {
+  if (watch_.Available()) {
+    // The header is read before anything is cached under it, so a commit
+    // that lands in between only makes the next call look again.
+    WalHeader now;
+    if (!watch_.Read(&now)) now = WalHeader();  // being rewritten: never equal to a settled header
+    if (now != header_) {
+      header_ = now;
+      NewEpoch();
+    }
+    return ERROR_SUCCESS;
+  }
+  // A statement of its own: the version of the database for other
+  // connections, which this connection's own commits leave alone.
+  Run run(db_, "PRAGMA data_version");
+  const int code = run.Step();
+  if (code != SQLITE_ROW) return Status(code == SQLITE_DONE ? SQLITE_ERROR : code);
+  const auto version = static_cast<std::uint64_t>(run.Integer(0));
+  if (version != dataVersion_) {
+    dataVersion_ = version;
+    NewEpoch();
+  }
+  return ERROR_SUCCESS;
+}
+
+Freshness RegistryStore::FreshnessOf(KeyId key) const {
   const auto found = localVersions_.find(key);
-  return found == localVersions_.end() ? 0 : found->second;
+  return Freshness{epoch_, found == localVersions_.end() ? 0 : found->second};
 }
 
 void RegistryStore::Touch(KeyId key) { localVersions_[key] = ++changes_; }
+
+void RegistryStore::NewEpoch() {
+  ++epoch_;
+  children_.clear();
+}
+
+int RegistryStore::BeginWrite(WriteTransaction& transaction, WriteMark* mark) {
+  const int code = transaction.Begin();
+  // Holding the write lock, nobody else can commit until ours is done.
+  if (code == SQLITE_OK) mark->known = watch_.Read(&mark->before);
+  return code;
+}
+
+int RegistryStore::EndWrite(WriteTransaction& transaction, const WriteMark& mark, bool changed) {
+  const int code = transaction.Commit();
+  if (code != SQLITE_OK || !mark.known) return code;
+  // Our own commit is followed through the versions of the keys it touched;
+  // the epoch stays unless someone else committed before it. Any commit
+  // just after ours shows in the count and leaves it to the next call.
+  WalHeader after;
+  if (!watch_.Read(&after) || after.CommitCount() != mark.before.CommitCount() + (changed ? 1u : 0u)) return code;
+  if (mark.before != header_) NewEpoch();
+  header_ = after;
+  return code;
+}
 
 LONG RegistryStore::KeyExists(KeyId key, bool* exists) {
   Run run(db_, "SELECT 1 FROM keys WHERE id = ?1");
@@ -88,22 +135,51 @@ LONG RegistryStore::KeyExists(KeyId key, bool* exists) {
   return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::FindChild(KeyId parent, const std::string& name, KeyId* child, bool* found) {
+LONG RegistryStore::FindChild(KeyId parent, std::string_view fold, KeyId* child, bool* found) {
   Run run(db_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-  const int code = run.Bind(1, parent).Bind(2, FoldName(name)).Step();
+  const int code = run.Bind(1, parent).Bind(2, fold).Step();
   if (code != SQLITE_ROW && code != SQLITE_DONE) return Status(code);
   *found = code == SQLITE_ROW;
   if (*found) *child = run.Integer(0);
   return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::FindKey(KeyId from, const std::vector<std::string>& parts, KeyId* found) {
+LONG RegistryStore::FindKey(KeyId from, const std::vector<std::string>& parts, KeyId* found,
+                            FirstValuesRead* first) {
+  // The names not cached are looked up under one lock, with the values the
+  // caller will likely read next: a lock costs more than the rows.
+  const bool readValues = first && first->limit > 0;
+  ReadTransaction transaction(db_);
+  bool begun = false;
   KeyId current = from;
-  for (const std::string& part : parts) {
+  std::string lookup;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    lookup.assign(reinterpret_cast<const char*>(&current), sizeof current);
+    lookup += FoldName(parts[i]);
+    const Freshness freshness = FreshnessOf(current);
+    auto cached = children_.find(lookup);
+    if (cached == children_.end() || cached->second.freshness != freshness) {
+      if (!begun && (readValues || i + 1 < parts.size())) {
+        const int code = transaction.Begin();
+        if (code != SQLITE_OK) return Status(code);
+        begun = true;
+      }
+      CachedChild child;
+      child.freshness = freshness;
+      const LONG status =
+          FindChild(current, std::string_view(lookup).substr(sizeof current), &child.child, &child.found);
+      if (status != ERROR_SUCCESS) return status;
+      if (children_.size() >= kMaxCachedChildren) children_.clear();
+      cached = children_.insert_or_assign(std::move(lookup), child).first;
+    }
+    if (!cached->second.found) return ERROR_FILE_NOT_FOUND;
+    current = cached->second.child;
+  }
+  if (begun && readValues) {
     bool exists = false;
-    const LONG status = FindChild(current, part, &current, &exists);
+    const LONG status = FirstValues(current, first->limit, &first->values, &first->complete, &exists);
     if (status != ERROR_SUCCESS) return status;
-    if (!exists) return ERROR_FILE_NOT_FOUND;
+    first->read = exists;
   }
   *found = current;
   return ERROR_SUCCESS;
@@ -111,7 +187,8 @@ LONG RegistryStore::FindKey(KeyId from, const std::vector<std::string>& parts, K
 
 LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts, KeyId* key, bool* created) {
   WriteTransaction transaction(db_);
-  int code = transaction.Begin();
+  WriteMark mark;
+  int code = BeginWrite(transaction, &mark);
   if (code != SQLITE_OK) return Status(code);
   bool exists = false;
   LONG status = KeyExists(from, &exists);
@@ -122,19 +199,20 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
   bool madeLast = false;
   for (const std::string& part : parts) {
     KeyId child = 0;
-    status = FindChild(current, part, &child, &exists);
+    const std::string fold = FoldName(part);
+    status = FindChild(current, fold, &child, &exists);
     if (status != ERROR_SUCCESS) return status;
     madeLast = !exists;
     if (!exists) {
       Run insert(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-      code = insert.Bind(1, current).Bind(2, part).Bind(3, FoldName(part)).Step();
+      code = insert.Bind(1, current).Bind(2, part).Bind(3, fold).Step();
       if (code != SQLITE_DONE) return Status(code);
       child = sqlite3_last_insert_rowid(db_.Handle());
       grown.push_back(current);
     }
     current = child;
   }
-  code = transaction.Commit();
+  code = EndWrite(transaction, mark, !grown.empty());
   if (code != SQLITE_OK) return Status(code);
   for (KeyId parent : grown) Touch(parent);
   *key = current;
@@ -144,15 +222,20 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
 
 LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts) {
   WriteTransaction transaction(db_);
-  int code = transaction.Begin();
+  WriteMark mark;
+  int code = BeginWrite(transaction, &mark);
   if (code != SQLITE_OK) return Status(code);
   bool exists = false;
   LONG status = KeyExists(from, &exists);
   if (status != ERROR_SUCCESS) return status;
   if (!exists) return ERROR_KEY_DELETED;
+  // Looked up afresh: what the cache holds may be older than this lock.
   KeyId target = from;
-  status = FindKey(from, parts, &target);
-  if (status != ERROR_SUCCESS) return status;
+  for (const std::string& part : parts) {
+    status = FindChild(target, FoldName(part), &target, &exists);
+    if (status != ERROR_SUCCESS) return status;
+    if (!exists) return ERROR_FILE_NOT_FOUND;
+  }
   if (target == kRootKey) return ERROR_ACCESS_DENIED;
   {
     Run children(db_, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
@@ -177,7 +260,7 @@ LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts)
     code = key.Bind(1, target).Step();
     if (code != SQLITE_DONE) return Status(code);
   }
-  code = transaction.Commit();
+  code = EndWrite(transaction, mark, true);
   if (code != SQLITE_OK) return Status(code);
   Touch(target);
   Touch(parent);
@@ -193,45 +276,62 @@ LONG RegistryStore::Subkeys(KeyId key, std::vector<std::string>* names) {
   return code == SQLITE_DONE ? ERROR_SUCCESS : Status(code);
 }
 
-LONG RegistryStore::SubkeyAt(KeyId key, std::uint32_t index, std::string* name, bool* found) {
-  Run run(db_, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-  const int code = run.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step();
-  if (code != SQLITE_ROW && code != SQLITE_DONE) return Status(code);
-  *found = code == SQLITE_ROW;
-  if (*found) *name = run.Bytes(0);
+LONG RegistryStore::FirstSubkeys(KeyId key, std::size_t limit, std::vector<std::string>* names, bool* complete) {
+  names->clear();
+  Run run(db_, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT ?2");
+  run.Bind(1, key).Bind(2, static_cast<std::int64_t>(limit + 1));
+  int code;
+  while ((code = run.Step()) == SQLITE_ROW) names->push_back(run.Bytes(0));
+  if (code != SQLITE_DONE) return Status(code);
+  *complete = names->size() <= limit;
+  if (!*complete) names->pop_back();
   return ERROR_SUCCESS;
 }
 
 namespace {
+// From the columns fold, name, type, data.
 StoredValue ValueOfRow(const Run& run) {
   StoredValue value;
-  value.name = run.Bytes(0);
-  value.type = static_cast<DWORD>(run.Integer(1));
-  value.data = run.Bytes(2);
+  value.fold = run.Bytes(0);
+  value.name = run.Bytes(1);
+  value.type = static_cast<DWORD>(run.Integer(2));
+  value.data = run.Bytes(3);
   return value;
 }
 }  // namespace
 
 LONG RegistryStore::Values(KeyId key, std::vector<StoredValue>* values) {
   values->clear();
-  Run run(db_, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold");
+  Run run(db_, "SELECT fold, name, type, data FROM vals WHERE key = ?1 ORDER BY fold");
   run.Bind(1, key);
   int code;
   while ((code = run.Step()) == SQLITE_ROW) values->push_back(ValueOfRow(run));
   return code == SQLITE_DONE ? ERROR_SUCCESS : Status(code);
 }
 
-LONG RegistryStore::ValueAt(KeyId key, std::uint32_t index, StoredValue* value, bool* found) {
-  Run run(db_, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-  const int code = run.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step();
+LONG RegistryStore::FirstValues(KeyId key, std::size_t limit, std::vector<StoredValue>* values, bool* complete,
+                                bool* exists) {
+  values->clear();
+  // One row with no value for a key without values, none for a missing key.
+  Run run(db_,
+          "SELECT v.fold, v.name, v.type, v.data FROM keys AS k LEFT JOIN vals AS v ON v.key = k.id "
+          "WHERE k.id = ?1 ORDER BY v.fold LIMIT ?2");
+  run.Bind(1, key).Bind(2, static_cast<std::int64_t>(limit + 1));
+  *exists = false;
+  int code;
+  while ((code = run.Step()) == SQLITE_ROW) {
+    *exists = true;
+    if (run.IsNull(0)) break;
+    values->push_back(ValueOfRow(run));
+  }
   if (code != SQLITE_ROW && code != SQLITE_DONE) return Status(code);
-  *found = code == SQLITE_ROW;
-  if (*found) *value = ValueOfRow(run);
+  *complete = values->size() <= limit;
+  if (!*complete) values->pop_back();
   return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::GetValue(KeyId key, std::string_view name, StoredValue* value, bool* found) {
-  Run run(db_, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+  Run run(db_, "SELECT fold, name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
   const int code = run.Bind(1, key).Bind(2, FoldName(name)).Step();
   if (code != SQLITE_ROW && code != SQLITE_DONE) return Status(code);
   *found = code == SQLITE_ROW;
@@ -241,7 +341,8 @@ LONG RegistryStore::GetValue(KeyId key, std::string_view name, StoredValue* valu
 
 LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, std::string_view data) {
   WriteTransaction transaction(db_);
-  int code = transaction.Begin();
+  WriteMark mark;
+  int code = BeginWrite(transaction, &mark);
   if (code != SQLITE_OK) return Status(code);
   bool exists = false;
   const LONG status = KeyExists(key, &exists);
@@ -256,7 +357,7 @@ LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, std::
                .Step();
     if (code != SQLITE_DONE) return Status(code);
   }
-  code = transaction.Commit();
+  code = EndWrite(transaction, mark, true);
   if (code != SQLITE_OK) return Status(code);
   Touch(key);
   return ERROR_SUCCESS;
@@ -264,7 +365,8 @@ LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, std::
 
 LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
   WriteTransaction transaction(db_);
-  int code = transaction.Begin();
+  WriteMark mark;
+  int code = BeginWrite(transaction, &mark);
   if (code != SQLITE_OK) return Status(code);
   bool exists = false;
   const LONG status = KeyExists(key, &exists);
@@ -276,7 +378,7 @@ LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
     if (code != SQLITE_DONE) return Status(code);
   }
   if (sqlite3_changes(db_.Handle()) == 0) return ERROR_FILE_NOT_FOUND;
-  code = transaction.Commit();
+  code = EndWrite(transaction, mark, true);
   if (code != SQLITE_OK) return Status(code);
   Touch(key);
   return ERROR_SUCCESS;

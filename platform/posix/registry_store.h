@@ -4,6 +4,10 @@
 // after a key of the same name is made again. Writes are immediate
 // transactions in write-ahead-log mode with full sync: durable, and seen by
 // the next call of any other process using the same file.
+//
+// Reads are answered from caches while nothing was committed since they were
+// filled: an epoch that moves on whenever another connection commits, and a
+// version per key that moves on whenever this process changes that key.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/posix/registry_store_changes.h"
 #include "platform/posix/registry_store_sqlite.h"
 
 namespace zx::platform::registry_store {
@@ -21,9 +26,26 @@ namespace zx::platform::registry_store {
 using KeyId = std::int64_t;
 
 struct StoredValue {
+  std::string fold;  // the name folded, as it is found and ordered
   std::string name;  // as first spelt
   DWORD type = REG_NONE;
   std::string data;
+};
+
+// When a cached answer about a key was right: the store's epoch for other
+// connections and this process's version of the key.
+struct Freshness {
+  std::uint64_t epoch = 0;
+  std::uint64_t localVersion = 0;
+  bool operator==(const Freshness&) const = default;
+};
+
+// The first values of a key, read along with finding it.
+struct FirstValuesRead {
+  std::size_t limit = 0;  // none are read when 0
+  bool read = false;
+  bool complete = false;
+  std::vector<StoredValue> values;
 };
 
 class RegistryStore {
@@ -33,16 +55,19 @@ class RegistryStore {
   // Opens the database file, creating it and its folders when missing.
   static LONG Open(const std::string& path, std::unique_ptr<RegistryStore>* store);
 
-  // Changes whenever another connection (another process) commits.
-  LONG DataVersion(std::uint64_t* version);
-  // Changes whenever this process changes the key's subkeys or values or
-  // deletes it; together with DataVersion it tells when a cached list of the
-  // key is still right.
-  std::uint64_t LocalVersion(KeyId key) const;
+  // Begins every call: moves the epoch on when another connection has
+  // committed since the last call.
+  LONG Refresh();
+  // Changes whenever another connection commits or this process changes the
+  // key's subkeys or values or deletes it: an answer about the key cached at
+  // one freshness is right while the freshness stays.
+  Freshness FreshnessOf(KeyId key) const;
 
   LONG KeyExists(KeyId key, bool* exists);
-  // ERROR_FILE_NOT_FOUND when a part is missing.
-  LONG FindKey(KeyId from, const std::vector<std::string>& parts, KeyId* found);
+  // ERROR_FILE_NOT_FOUND when a part is missing. Looked up names are cached;
+  // when some had to be asked of the database, the found key's first values
+  // are read in the same transaction if `first` asks for them.
+  LONG FindKey(KeyId from, const std::vector<std::string>& parts, KeyId* found, FirstValuesRead* first = nullptr);
   // Makes the missing levels below `from`; *created tells whether the last
   // one was made now. ERROR_KEY_DELETED when `from` is gone.
   LONG CreateKey(KeyId from, const std::vector<std::string>& parts, KeyId* key, bool* created);
@@ -52,9 +77,13 @@ class RegistryStore {
 
   // Subkey names and values in the registry's order.
   LONG Subkeys(KeyId key, std::vector<std::string>* names);
-  LONG SubkeyAt(KeyId key, std::uint32_t index, std::string* name, bool* found);
+  // The first `limit` subkey names and whether that is all of them.
+  LONG FirstSubkeys(KeyId key, std::size_t limit, std::vector<std::string>* names, bool* complete);
   LONG Values(KeyId key, std::vector<StoredValue>* values);
-  LONG ValueAt(KeyId key, std::uint32_t index, StoredValue* value, bool* found);
+
+  // The first `limit` values in order and whether that is all of them, with
+  // whether the key exists, in one statement.
+  LONG FirstValues(KeyId key, std::size_t limit, std::vector<StoredValue>* values, bool* complete, bool* exists);
 
   LONG GetValue(KeyId key, std::string_view name, StoredValue* value, bool* found);
   // Keeps the name as first spelt when the value exists. ERROR_KEY_DELETED
@@ -63,14 +92,34 @@ class RegistryStore {
   LONG DeleteValue(KeyId key, std::string_view name);
 
  private:
+  struct CachedChild {
+    Freshness freshness;  // of the parent
+    bool found = false;
+    KeyId child = 0;
+  };
+  // What a write needs to tell afterwards whether its commit was the only one.
+  struct WriteMark {
+    bool known = false;
+    WalHeader before;
+  };
+
   RegistryStore() = default;
   LONG Initialise(const std::string& path);
-  LONG FindChild(KeyId parent, const std::string& name, KeyId* child, bool* found);
+  LONG FindChild(KeyId parent, std::string_view fold, KeyId* child, bool* found);
   void Touch(KeyId key);
+  void NewEpoch();
+  int BeginWrite(WriteTransaction& transaction, WriteMark* mark);
+  int EndWrite(WriteTransaction& transaction, const WriteMark& mark, bool changed);
 
   Connection db_;
+  ChangeWatch watch_;
+  WalHeader header_;  // as read when the epoch was last confirmed
+  std::uint64_t dataVersion_ = 0;  // used when the watch is not available
+  std::uint64_t epoch_ = 1;
   std::uint64_t changes_ = 0;
   std::unordered_map<KeyId, std::uint64_t> localVersions_;
+  // Keyed by the parent's id (8 bytes) and the folded name.
+  std::unordered_map<std::string, CachedChild> children_;
 };
 
 }  // namespace zx::platform::registry_store

@@ -1,6 +1,7 @@
 // The key handles of the Linux registry: what each one refers to, and the
 // lists it keeps so that enumerating a key by index costs one query for the
-// whole loop instead of one per index.
+// whole loop instead of one per index, and reading its values one query for
+// all of them.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +14,6 @@
 #include "platform/posix/registry_store.h"
 
 namespace zx::platform::registry_store {
-
-// When a cached answer about a key was right: the database's version for
-// other processes and this process's version of the key.
-struct Freshness {
-  std::uint64_t dataVersion = 0;
-  std::uint64_t localVersion = 0;
-  bool operator==(const Freshness&) const = default;
-};
 
 template <class Item>
 struct CachedList {
@@ -36,6 +29,10 @@ struct OpenKey {
   std::optional<Freshness> knownAlive;
   CachedList<std::string> subkeys;
   CachedList<StoredValue> values;
+  // When the key was seen to hold too many values to keep in `values`; its
+  // values are then read one by one, into `lastValue`.
+  std::optional<Freshness> manyValues;
+  StoredValue lastValue;
 };
 
 // Handles are numbers that are never handed out twice in a process, so a

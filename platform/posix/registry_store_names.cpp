@@ -7,16 +7,6 @@ namespace {
 
 constexpr char16_t kEscapedByteBase = 0xDC00;
 
-void AppendUnits(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
 // Length of the valid UTF-8 sequence at text[i] and its code point, or 0.
 std::size_t DecodeSequence(std::string_view text, std::size_t i, char32_t* point) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -44,41 +34,58 @@ std::size_t DecodeSequence(std::string_view text, std::size_t i, char32_t* point
   return length;
 }
 
-}  // namespace
-
-std::u16string DecodeName(std::string_view name) {
-  std::u16string out;
-  out.reserve(name.size());
+// Hands each UTF-16 unit of a name to `unit`, without building the string:
+// folding and counting run on every call.
+template <class Unit>
+void ForEachUnit(std::string_view name, Unit unit) {
   std::size_t i = 0;
   while (i < name.size()) {
     const auto b0 = static_cast<unsigned char>(name[i]);
     if (b0 < 0x80) {
-      out.push_back(b0);
+      unit(static_cast<char16_t>(b0));
       ++i;
       continue;
     }
     char32_t point = 0;
     const std::size_t length = DecodeSequence(name, i, &point);
     if (length == 0) {
-      out.push_back(static_cast<char16_t>(kEscapedByteBase + b0));
+      unit(static_cast<char16_t>(kEscapedByteBase + b0));
       ++i;
+    } else if (point < 0x10000) {
+      unit(static_cast<char16_t>(point));
+      i += length;
     } else {
-      AppendUnits(out, point);
+      point -= 0x10000;
+      unit(static_cast<char16_t>(0xD800 + (point >> 10)));
+      unit(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
       i += length;
     }
   }
+}
+
+}  // namespace
+
+std::u16string DecodeName(std::string_view name) {
+  std::u16string out;
+  out.reserve(name.size());
+  ForEachUnit(name, [&](char16_t unit) { out.push_back(unit); });
   return out;
 }
 
+std::size_t NameUnits(std::string_view name) {
+  std::size_t count = 0;
+  ForEachUnit(name, [&](char16_t) { ++count; });
+  return count;
+}
+
 std::string FoldName(std::string_view name) {
-  const std::u16string units = DecodeName(name);
   std::string folded;
-  folded.reserve(units.size() * 2);
-  for (char16_t unit : units) {
+  folded.reserve(name.size() * 2);
+  ForEachUnit(name, [&](char16_t unit) {
     const char16_t lower = unicode::ToLower(unit);
     folded.push_back(static_cast<char>(lower >> 8));
     folded.push_back(static_cast<char>(lower & 0xFF));
-  }
+  });
   return folded;
 }
 

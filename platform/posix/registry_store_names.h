@@ -29,7 +29,7 @@ std::u16string DecodeName(std::string_view name);
 // compares the folded units.
 std::string FoldName(std::string_view name);
 
-inline std::size_t NameUnits(std::string_view name) { return DecodeName(name).size(); }
+std::size_t NameUnits(std::string_view name);
 
 // Splits a subkey argument (null or "" for the key itself) into its key
 // names, ignoring empty parts. Answers ERROR_MORE_DATA for an argument of more

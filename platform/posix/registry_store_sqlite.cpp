@@ -88,11 +88,26 @@ int Run::Step() {
 
 std::int64_t Run::Integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
+bool Run::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
 std::string Run::Bytes(int column) const {
   const void* data = sqlite3_column_blob(stmt_, column);
   const int size = sqlite3_column_bytes(stmt_, column);
   if (!data || size <= 0) return std::string();
   return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (!open_) return;
+  Run end(connection_, "COMMIT");
+  end.Step();
+}
+
+int ReadTransaction::Begin() {
+  Run begin(connection_, "BEGIN");
+  const int code = begin.Step();
+  open_ = code == SQLITE_DONE;
+  return open_ ? SQLITE_OK : code;
 }
 
 WriteTransaction::~WriteTransaction() {

@@ -53,11 +53,25 @@ class Run {
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step();
   std::int64_t Integer(int column) const;
+  bool IsNull(int column) const;
   std::string Bytes(int column) const;
 
  private:
   sqlite3_stmt* stmt_;
   int bindError_ = SQLITE_OK;
+};
+
+// A read transaction over several statements: one lock for all of them,
+// and one snapshot. Ended when it goes.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& connection) : connection_(connection) {}
+  ~ReadTransaction();
+  int Begin();
+
+ private:
+  Connection& connection_;
+  bool open_ = false;
 };
 
 // An immediate write transaction, rolled back unless committed.

@@ -2,6 +2,7 @@
 // (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER of the POSIX user,
 // HKEY_LOCAL_MACHINE) below the platform root, with our own key handles.
 // One lock makes it safe to use from several threads.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,9 @@ using registry_store::StoredValue;
 using KeyEntry = registry_store::OpenKey;
 
 constexpr std::size_t kRootCount = 3;  // HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE
+// A key with at most this many values or subkeys has them all read by its
+// first query.
+constexpr std::size_t kListReadWhole = 64;
 
 // The index of a predefined key this registry keeps, or -1.
 int RootIndex(HKEY key) {
@@ -50,17 +54,28 @@ std::string StorePath(int rootIndex) {
 }
 
 // Item `index` of a key's subkeys or values: from the handle's list while
-// the key is unchanged; after a change, index 0 alone is asked of the store
-// (a recursive delete asks for nothing else), any other index reads the
-// whole list once for the loop that follows.
-template <class Item, class ReadAll, class ReadOne>
+// the key is unchanged; after a change, index 0 reads the list only when it
+// is short (a recursive delete asks for nothing else, and must not read a
+// long list at every step), any other index reads the whole list once for
+// the loop that follows.
+template <class Item, class ReadAll, class ReadFirst>
 LONG ItemAt(CachedList<Item>& cache, const Freshness& now, DWORD index, Item* item, bool* found, ReadAll readAll,
-            ReadOne readOne) {
+            ReadFirst readFirst) {
   if (cache.freshness != now) {
     cache.freshness.reset();
-    if (index == 0) return readOne(item, found);
-    const LONG status = readAll(&cache.items);
-    if (status != ERROR_SUCCESS) return status;
+    if (index == 0) {
+      bool complete = false;
+      const LONG status = readFirst(&cache.items, &complete);
+      if (status != ERROR_SUCCESS) return status;
+      if (!complete) {
+        *found = !cache.items.empty();
+        if (*found) *item = cache.items.front();
+        return ERROR_SUCCESS;
+      }
+    } else {
+      const LONG status = readAll(&cache.items);
+      if (status != ERROR_SUCCESS) return status;
+    }
     cache.freshness = now;
   }
   *found = index < cache.items.size();
@@ -89,9 +104,14 @@ class StoreRegistry final : public Registry {
   template <class Call>
   LONG Guarded(Call call);
   LONG StoreOf(int rootIndex, RegistryStore** store);
-  // The entry of a handle that grants `needed`, whose key still exists, and
-  // how fresh the answers about that key are now.
-  LONG Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness* now);
+  enum class Existence { kChecked, kLeftToCaller };
+  // The entry of a handle that grants `needed`, whose key still exists
+  // (unless the caller's next query tells), and how fresh the answers about
+  // that key are now.
+  LONG Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness* now, Existence existence = Existence::kChecked);
+  // The value of that name, from the handle's list of values when it is
+  // fresh; ERROR_KEY_DELETED once the key is gone.
+  LONG FindValue(KeyEntry& entry, const Freshness& now, std::string_view name, const StoredValue** value);
   HKEY NewHandle(const KeyEntry& parent, KeyId key, REGSAM sam);
 
   std::mutex lock_;
@@ -129,7 +149,7 @@ LONG StoreRegistry::StoreOf(int rootIndex, RegistryStore** store) {
   return ERROR_SUCCESS;
 }
 
-LONG StoreRegistry::Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness* now) {
+LONG StoreRegistry::Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness* now, Existence existence) {
   const int rootIndex = RootIndex(handle);
   KeyEntry* found = nullptr;
   if (rootIndex >= 0) {
@@ -146,10 +166,10 @@ LONG StoreRegistry::Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness*
   }
   if ((found->access & needed) != needed) return ERROR_ACCESS_DENIED;
   if (found->deleted) return ERROR_KEY_DELETED;
-  const LONG status = found->store->DataVersion(&now->dataVersion);
+  const LONG status = found->store->Refresh();
   if (status != ERROR_SUCCESS) return status;
-  now->localVersion = found->store->LocalVersion(found->key);
-  if (found->knownAlive != *now) {
+  *now = found->store->FreshnessOf(found->key);
+  if (found->knownAlive != *now && existence == Existence::kChecked) {
     bool exists = true;
     const LONG checked = found->store->KeyExists(found->key, &exists);
     if (checked != ERROR_SUCCESS) return checked;
@@ -184,9 +204,20 @@ LONG StoreRegistry::OpenKey(HKEY root, const char* subKey, DWORD /*options*/, RE
     status = Use(root, 0, &parent, &now);
     if (status != ERROR_SUCCESS) return status;
     KeyId key = parent->key;
-    status = parent->store->FindKey(parent->key, parts, &key);
+    registry_store::FirstValuesRead first;
+    if (registry_store::GrantedAccess(sam) & KEY_QUERY_VALUE) first.limit = kListReadWhole;
+    status = parent->store->FindKey(parent->key, parts, &key, &first);
     if (status != ERROR_SUCCESS) return status;
     *result = NewHandle(*parent, key, sam);
+    // Just found, so known to exist until something changes.
+    KeyEntry* opened = handles_.Find(*result);
+    opened->knownAlive = parent->store->FreshnessOf(key);
+    if (first.read && first.complete) {
+      opened->values.items = std::move(first.values);
+      opened->values.freshness = opened->knownAlive;
+    } else if (first.read) {
+      opened->manyValues = opened->knownAlive;
+    }
     return ERROR_SUCCESS;
   });
 }
@@ -232,19 +263,57 @@ LONG StoreRegistry::QueryValue(HKEY key, const char* name, DWORD* reserved, DWOR
   return Guarded([&]() -> LONG {
     KeyEntry* entry = nullptr;
     Freshness now;
-    LONG status = Use(key, KEY_QUERY_VALUE, &entry, &now);
+    LONG status = Use(key, KEY_QUERY_VALUE, &entry, &now, Existence::kLeftToCaller);
     if (status != ERROR_SUCCESS) return status;
-    StoredValue value;
-    bool found = false;
-    status = entry->store->GetValue(entry->key, valueName, &value, &found);
+    const StoredValue* value = nullptr;
+    status = FindValue(*entry, now, valueName, &value);
     if (status != ERROR_SUCCESS) return status;
-    if (!found) {
+    if (!value) {
       if (type) *type = REG_NONE;
       if (size && !data) *size = 0;
       return ERROR_FILE_NOT_FOUND;
     }
-    return registry_store::CopyValueOut(value, type, data, size);
+    return registry_store::CopyValueOut(*value, type, data, size);
   });
+}
+
+LONG StoreRegistry::FindValue(KeyEntry& entry, const Freshness& now, std::string_view name,
+                              const StoredValue** value) {
+  *value = nullptr;
+  // Both a fresh list and a fresh mark of many values were set while the
+  // key existed, at this freshness.
+  if (entry.values.freshness != now && entry.manyValues != now) {
+    std::vector<StoredValue> first;
+    bool complete = false;
+    bool exists = false;
+    const LONG status = entry.store->FirstValues(entry.key, kListReadWhole, &first, &complete, &exists);
+    if (status != ERROR_SUCCESS) return status;
+    if (!exists) {
+      entry.deleted = true;
+      return ERROR_KEY_DELETED;
+    }
+    entry.knownAlive = now;
+    if (complete) {
+      entry.values.items = std::move(first);
+      entry.values.freshness = now;
+    } else {
+      entry.manyValues = now;
+    }
+  }
+  if (entry.values.freshness != now) {
+    // Too many to keep: this one alone, in the slot for a single value.
+    bool found = false;
+    const LONG status = entry.store->GetValue(entry.key, name, &entry.lastValue, &found);
+    if (status != ERROR_SUCCESS) return status;
+    if (found) *value = &entry.lastValue;
+    return ERROR_SUCCESS;
+  }
+  const std::string fold = registry_store::FoldName(name);
+  const auto& items = entry.values.items;
+  const auto at = std::lower_bound(items.begin(), items.end(), fold,
+                                   [](const StoredValue& item, const std::string& key) { return item.fold < key; });
+  if (at != items.end() && at->fold == fold) *value = &*at;
+  return ERROR_SUCCESS;
 }
 
 LONG StoreRegistry::SetValue(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
@@ -278,7 +347,9 @@ LONG StoreRegistry::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength
     status = ItemAt(
         entry->subkeys, now, index, &subkey, &found,
         [&](std::vector<std::string>* all) { return store->Subkeys(id, all); },
-        [&](std::string* one, bool* exists) { return store->SubkeyAt(id, 0, one, exists); });
+        [&](std::vector<std::string>* first, bool* complete) {
+          return store->FirstSubkeys(id, kListReadWhole, first, complete);
+        });
     if (status != ERROR_SUCCESS) return status;
     if (!found) return ERROR_NO_MORE_ITEMS;
     // No room for the name and its terminator: nothing is written.
@@ -304,7 +375,10 @@ LONG StoreRegistry::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLeng
     status = ItemAt(
         entry->values, now, index, &value, &found,
         [&](std::vector<StoredValue>* all) { return store->Values(id, all); },
-        [&](StoredValue* one, bool* exists) { return store->ValueAt(id, 0, one, exists); });
+        [&](std::vector<StoredValue>* first, bool* complete) {
+          bool exists = false;
+          return store->FirstValues(id, kListReadWhole, first, complete, &exists);
+        });
     if (status != ERROR_SUCCESS) return status;
     if (!found) return ERROR_NO_MORE_ITEMS;
     const bool nameFits = value.name.size() < *nameLength;

@@ -81,6 +81,9 @@ constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeHresult(0x80040111u);
 constexpr HRESULT CONNECT_E_NOCONNECTION = MakeHresult(0x80040200u);
 constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHresult(0x80040201u);
 constexpr HRESULT CONNECT_E_CANNOTCONNECT = MakeHresult(0x80040202u);
+constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHresult(0x80040154u);
+constexpr HRESULT CO_E_NOTINITIALIZED = MakeHresult(0x800401F0u);
+constexpr HRESULT CO_E_DLLNOTFOUND = MakeHresult(0x800401F8u);
 constexpr HRESULT RPC_E_DISCONNECTED = MakeHresult(0x80010108u);
 constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHresult(0x80020001u);
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHresult(0x80020003u);
@@ -342,6 +345,10 @@ inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+// Class contexts of activation
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 
 struct IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) = 0;

@@ -110,6 +110,7 @@ class Win32FileSystem final : public FileSystem {
       entry.name = found.cFileName;
       entry.fullPath = prefix + entry.name;
       entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entry.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       entries.push_back(std::move(entry));
     } while (FindNextFileA(search, &found));
     lastError = GetLastError();

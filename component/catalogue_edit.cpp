@@ -1,0 +1,50 @@
+// The operations that change the set of bases, behind the edit-mode guard.
+#include <new>
+#include <string>
+
+#include "catalogue/creating.h"
+#include "catalogue/removing.h"
+#include "component/catalogue_object.h"
+#include "platform/strings.h"
+#include "platform/variant.h"
+#include "users/edit_mode.h"
+
+namespace zx::component {
+
+HRESULT CatalogueObject::SetEditMode(BSTR User, LONG EditMode) {
+  try {
+    users::SetEditMode(*catalogue_, platform::FromBstr(User), EditMode);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT CatalogueObject::AddBase(BSTR Name, LONG Public, IUnknown** pBase) {
+  if (pBase) *pBase = nullptr;
+  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  if (FAILED(allowed)) return allowed;
+  try {
+    std::string name = platform::FromBstr(Name);
+    const HRESULT created = catalogue::CreateBase(*catalogue_, &name, Public);
+    if (FAILED(created)) return created;
+    // Handed out as the catalogue's Base hands out a base found by name.
+    Variant selector = Variant::AdoptBstr(platform::ToBstr(name));
+    if (!selector->bstrVal) return E_OUTOFMEMORY;
+    return get_Base(*selector, pBase);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CatalogueObject::RemoveBase(VARIANT vtBase) {
+  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  if (FAILED(allowed)) return allowed;
+  try {
+    return catalogue::RemoveBase(*catalogue_, &vtBase);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace zx::component

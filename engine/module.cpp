@@ -1,0 +1,71 @@
+// The engine module's entry points.
+#include <string>
+
+#include "engine/engine_ids.h"
+#include "engine/host.h"
+#include "engine/journal.h"
+#include "engine/opener.h"
+#include "platform/activation.h"
+#include "platform/module_count.h"
+
+#if defined(_WIN32)
+#define ZX_ENGINE_EXPORT extern "C"
+#else
+#define ZX_ENGINE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+using zx::platform::Registry;
+
+constexpr const char* kDescription = "Zexed reference dictionary engine";
+
+bool WriteDefault(Registry& registry, const std::string& path, const char* name, const std::string& text) {
+  HKEY key = nullptr;
+  if (registry.CreateKey(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const LONG status = registry.SetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                        static_cast<DWORD>(text.size() + 1));
+  registry.CloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+ZX_ENGINE_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualGUID(clsid, zx::engine::kEngineClass)) return CLASS_E_CLASSNOTAVAILABLE;
+  zx::ComPtr<zx::engine::Opener> opener = zx::engine::Opener::Make();
+  if (!opener) return E_OUTOFMEMORY;
+  const HRESULT status = opener->QueryInterface(iid, object);
+  zx::engine::Journal("class object " + zx::platform::GuidText(iid) + (SUCCEEDED(status) ? " ok" : " refused"));
+  return status;
+}
+
+ZX_ENGINE_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
+  return zx::ModuleCount::Current() == 0 ? S_OK : S_FALSE;
+}
+
+ZX_ENGINE_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
+  Registry* registry = zx::engine::host::Registry();
+  const std::string module = zx::engine::host::ModulePath();
+  if (!registry || module.empty()) return E_UNEXPECTED;
+  const std::string classKey = zx::platform::ClassKeyPath(zx::engine::kEngineClass);
+  const std::string serverKey = classKey + "\\InprocServer32";
+  if (!WriteDefault(*registry, classKey, nullptr, kDescription) ||
+      !WriteDefault(*registry, serverKey, nullptr, module) ||
+      !WriteDefault(*registry, serverKey, "ThreadingModel", "Apartment"))
+    return E_ACCESSDENIED;
+  return S_OK;
+}
+
+ZX_ENGINE_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
+  Registry* registry = zx::engine::host::Registry();
+  if (!registry) return E_UNEXPECTED;
+  const std::string classKey = zx::platform::ClassKeyPath(zx::engine::kEngineClass);
+  registry->DeleteKey(HKEY_CLASSES_ROOT, (classKey + "\\InprocServer32").c_str());
+  const LONG status = registry->DeleteKey(HKEY_CLASSES_ROOT, classKey.c_str());
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : E_ACCESSDENIED;
+}

@@ -1,0 +1,15 @@
+// The system's "flex" file for a direction's prefix.
+#pragma once
+
+#include "catalogue/records.h"
+#include "platform/files.h"
+
+namespace zx::objects {
+
+// Copies the first file that matches "<systemPath>\<prefix>\flex.*" into the
+// direction's folder under its name in lower case, overwriting; nothing
+// when none matches. The copy's result is not looked at.
+void CopyFlexFile(platform::FileSystem& files, const catalogue::BaseRecord& systemRecord,
+                  const catalogue::DirectionRecord& direction);
+
+}  // namespace zx::objects

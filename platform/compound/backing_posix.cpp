@@ -1,0 +1,182 @@
+// Files on POSIX systems: pread/pwrite on a descriptor held with flock, so
+// that a second open, in this process or another, sees the file in use.
+#if !defined(_WIN32)
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/compound/backing.h"
+#include "platform/compound/status.h"
+
+namespace zx::compound {
+namespace {
+
+class File final : public Backing {
+ public:
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~File() override { ::close(fd_); }
+
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail(STG_E_READFAULT);
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+  void WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n =
+          ::pwrite(fd_, static_cast<const char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno == ENOSPC || errno == EFBIG ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  std::uint64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail(STG_E_READFAULT);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+  void SetSize(std::uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail(errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT);
+  }
+  void Sync() override {
+    if (::fdatasync(fd_) != 0) Fail(STG_E_WRITEFAULT);
+  }
+  std::string Path() const override { return path_; }
+  void Renamed(const std::string& path) override { path_ = path; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+HRESULT OpenStatus(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT: {
+      const std::size_t slash = path.find_last_of('/');
+      const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+      struct stat st;
+      return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? STG_E_FILENOTFOUND : STG_E_PATHNOTFOUND;
+    }
+    case ENOTDIR:
+      return STG_E_PATHNOTFOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return STG_E_ACCESSDENIED;
+    case EMFILE:
+    case ENFILE:
+      return STG_E_TOOMANYOPENFILES;
+    default:
+      return STG_E_ACCESSDENIED;
+  }
+}
+
+// Takes the share lock without waiting; false when another holder has it.
+bool Lock(int fd, Sharing sharing) {
+  const int kind = sharing == Sharing::kExclusive ? LOCK_EX : LOCK_SH;
+  while (::flock(fd, kind | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool IsFolder(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+HRESULT OpenFileBacking(const std::string& path, Access access, Sharing sharing, std::unique_ptr<Backing>* out) {
+  const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0 && errno == EISDIR) return STG_E_ACCESSDENIED;
+  if (fd < 0) return OpenStatus(errno, path);
+  if (IsFolder(fd)) {
+    ::close(fd);
+    return STG_E_ACCESSDENIED;
+  }
+  if (!Lock(fd, sharing)) {
+    ::close(fd);
+    return STG_E_SHAREVIOLATION;
+  }
+  *out = std::make_unique<File>(fd, path);
+  return S_OK;
+}
+
+HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8_t>& image, bool failIfExists,
+                           std::unique_ptr<Backing>* out) {
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && failIfExists) return STG_E_FILEALREADYEXISTS;
+  if (exists && S_ISDIR(st.st_mode)) return STG_E_ACCESSDENIED;
+
+  // The old file stays locked by us while the new one takes its name, so no
+  // other holder loses it under its feet.
+  int old = -1;
+  if (exists) {
+    old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (old >= 0 && !Lock(old, Sharing::kExclusive)) {
+      ::close(old);
+      return E_FAIL;
+    }
+  }
+  std::unique_ptr<Backing> file;
+  HRESULT status = CreateSideFile(path, &file);
+  if (FAILED(status)) {
+    if (old >= 0) ::close(old);
+    return E_FAIL;  // the platform answers E_FAIL for a missing folder too
+  }
+  const std::string side = file->Path();
+  if (status == S_OK) {
+    status = Guarded([&] {
+      file->WriteAt(0, image.data(), image.size());
+      return S_OK;
+    });
+  }
+  if (status == S_OK && !RenameFile(side, path)) status = E_FAIL;
+  if (status != S_OK) ::unlink(side.c_str());
+  if (old >= 0) ::close(old);
+  if (status != S_OK) return status;
+  file->Renamed(path);
+  *out = std::move(file);
+  return S_OK;
+}
+
+HRESULT CreateSideFile(const std::string& path, std::unique_ptr<Backing>* out) {
+  static std::atomic<unsigned> counter{0};
+  const std::string side = path + ".~zx" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(side.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return OpenStatus(errno, side);
+  if (!Lock(fd, Sharing::kExclusive)) {
+    ::close(fd);
+    ::unlink(side.c_str());
+    return STG_E_SHAREVIOLATION;
+  }
+  *out = std::make_unique<File>(fd, side);
+  return S_OK;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+}  // namespace zx::compound
+
+#endif

@@ -1,0 +1,132 @@
+// In-process activation on Linux: the class's "InprocServer32" entry from
+// HKEY_CLASSES_ROOT of the registry store, the module loaded with dlopen,
+// its entry points found with dlsym. Loaded modules stay until
+// FreeUnusedLibraries finds that DllCanUnloadNow answers S_OK.
+#include "platform/activation.h"
+
+#include <dlfcn.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/module_host.h"
+#include "platform/registry.h"
+
+namespace zx::platform {
+namespace {
+
+using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
+using PlainEntryFunction = HRESULT (*)();
+
+struct LoadedModule {
+  void* handle = nullptr;
+  PlainEntryFunction canUnloadNow = nullptr;
+};
+
+// Modules loaded through activation, by their native path.
+class ModuleTable {
+ public:
+  // The module loaded (or already loaded) from the native path; null when it
+  // cannot be loaded.
+  void* Load(const std::string& nativePath) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = modules_.find(nativePath);
+    if (found != modules_.end()) return found->second.handle;
+    void* handle = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    Attach(handle);
+    LoadedModule module;
+    module.handle = handle;
+    module.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(handle, "DllCanUnloadNow"));
+    modules_[nativePath] = module;
+    return handle;
+  }
+
+  void FreeUnused() {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto it = modules_.begin(); it != modules_.end();) {
+      if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
+        dlclose(it->second.handle);
+        it = modules_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  static void Attach(void* handle) {
+    const auto attach = reinterpret_cast<ModuleAttachFunction>(dlsym(handle, kModuleAttachName));
+    if (!attach) return;
+    static const ModuleHost host = {sizeof(ModuleHost), &SystemRegistry(), &NativePath};
+    attach(&host);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, LoadedModule> modules_;
+};
+
+ModuleTable& Modules() {
+  static ModuleTable* table = new ModuleTable();  // never destroyed: modules stay loaded at exit
+  return *table;
+}
+
+// The default value of HKEY_CLASSES_ROOT\path; false when the key or the
+// value is missing.
+bool ReadDefaultValue(const std::string& path, std::string* text) {
+  Registry& registry = SystemRegistry();
+  HKEY key = nullptr;
+  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD type = 0;
+  DWORD size = 0;
+  LONG status = registry.QueryValue(key, nullptr, nullptr, &type, nullptr, &size);
+  std::string data(size, '\0');
+  if (status == ERROR_SUCCESS && size > 0)
+    status = registry.QueryValue(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  registry.CloseKey(key);
+  if (status != ERROR_SUCCESS) return false;
+  data.resize(size);
+  *text = data.substr(0, data.find('\0'));
+  return true;
+}
+
+}  // namespace
+
+HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  std::string modulePath;
+  if (!ReadDefaultValue(ClassKeyPath(clsid) + "\\InprocServer32", &modulePath)) return REGDB_E_CLASSNOTREG;
+  // An empty path, or a module that does not load, is what the platform
+  // answers with E_ACCESSDENIED.
+  if (modulePath.empty()) return E_ACCESSDENIED;
+  void* module = Modules().Load(NativePath(modulePath));
+  if (!module) return E_ACCESSDENIED;
+  const auto entry = reinterpret_cast<GetClassObjectFunction>(dlsym(module, "DllGetClassObject"));
+  if (!entry) return CO_E_DLLNOTFOUND;
+  const HRESULT status = entry(clsid, iid, object);
+  if (FAILED(status)) *object = nullptr;
+  return status;
+}
+
+void FreeUnusedLibraries() { Modules().FreeUnused(); }
+
+HRESULT RegisterServerModule(const std::string& modulePath, bool unregister) {
+  void* module = dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  ModuleTable::Attach(module);
+  const auto entry =
+      reinterpret_cast<PlainEntryFunction>(dlsym(module, unregister ? "DllUnregisterServer" : "DllRegisterServer"));
+  const HRESULT status = entry ? entry() : HRESULT_FROM_WIN32(127);  // ERROR_PROC_NOT_FOUND
+  dlclose(module);
+  return status;
+}
+
+Apartment::Apartment() : status_(S_OK) {}
+
+Apartment::~Apartment() = default;
+
+}  // namespace zx::platform

@@ -1,0 +1,195 @@
+// Nothing is lost on a crash: a writer process is killed at random moments;
+// afterwards the file is always a valid compound file holding every element
+// the writer had completed, with exactly its bytes, and nothing half-written.
+// Also share-exclusive access across processes. POSIX only: it forks.
+#if !defined(_WIN32)
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "tests/compound/format_checker.h"
+#include "tests/compound/storage_api.h"
+#include "tests/support/sandbox.h"
+
+namespace zx::test::compound {
+namespace {
+
+std::size_t SizeOf(int i) {
+  static const std::size_t sizes[] = {10, 3000, 5000, 70000, 4095, 4096, 200000, 64};
+  return sizes[i % 8];
+}
+std::u16string StreamName(int i) { return W("s" + std::to_string(i)); }
+std::u16string FolderName(int i) { return W("d" + std::to_string(i % 5)); }
+
+// The writer: creates (or opens) the file and writes streams one after the
+// other, reporting each one completed on the pipe.
+[[noreturn]] void Writer(const std::string& path, bool create, int first, int pipeOut) {
+  ComPtr<IStorage> root;
+  if (FAILED(create ? Engine().create(path, kCreate, root.Put()) : Engine().open(path, kWrite, root.Put()))) _exit(3);
+  ComPtr<IStorage> folders[5];
+  for (int f = 0; f < 5; ++f) {
+    const std::u16string name = FolderName(f);
+    if (FAILED(root->OpenStorage(O(name), nullptr, kWrite, nullptr, 0, folders[f].Put())) &&
+        FAILED(root->CreateStorage(O(name), kCreate, 0, 0, folders[f].Put())))
+      _exit(4);
+  }
+  for (int i = first; i < first + 400; ++i) {
+    // Overwrites an older stream now and then: its old bytes or its new
+    // ones, never a mix.
+    if (i % 7 == 0 && i - 35 >= 0) {
+      if (FAILED(WriteStream(folders[(i - 35) % 5].Get(), StreamName(i - 35), Pattern(SizeOf(i - 35), 1000 + i - 35))))
+        _exit(5);
+    }
+    if (FAILED(WriteStream(folders[i % 5].Get(), StreamName(i), Pattern(SizeOf(i), i)))) _exit(5);
+    if (write(pipeOut, &i, sizeof i) != sizeof i) _exit(6);
+  }
+  _exit(0);
+}
+
+struct Outcome {
+  int completed = -1;  // last element the writer reported
+  bool finished = false;
+};
+
+Outcome RunAndKill(const std::string& path, bool create, int first, std::chrono::microseconds after) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    Writer(path, create, first, fds[1]);
+  }
+  close(fds[1]);
+  // Waits until the moment chosen (or the writer's end), then kills it.
+  const auto deadline = std::chrono::steady_clock::now() + after;
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  Outcome outcome;
+  outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  int done;
+  while (read(fds[0], &done, sizeof done) == sizeof done) outcome.completed = done;
+  close(fds[0]);
+  return outcome;
+}
+
+// Every stream up to `completed` is there with its bytes (the original or the
+// rewritten ones); past it, a stream is either whole or missing, and once
+// one is missing none after it is there.
+void Verify(const std::string& path, int first, const Outcome& outcome, const std::string& trial) {
+  const FormatReport report = CheckFormat(ReadFileBytes(Native(path)));
+  ASSERT_TRUE(report.ok()) << trial << "\n" << report.Text();
+  ComPtr<IStorage> root;
+  ASSERT_EQ(Engine().open(path, kRead, root.Put()), S_OK) << trial;
+  bool gap = false;
+  for (int i = 0; i < first + 400; ++i) {
+    ComPtr<IStorage> folder;
+    std::vector<std::uint8_t> bytes;
+    HRESULT hr = root->OpenStorage(O(FolderName(i)), nullptr, kRead, nullptr, 0, folder.Put());
+    if (SUCCEEDED(hr)) bytes = ReadStream(folder.Get(), StreamName(i), &hr);
+    const bool present = SUCCEEDED(hr);
+    if (i <= outcome.completed) {
+      ASSERT_TRUE(present) << trial << ": completed stream " << i << " lost";
+    }
+    if (i >= first) {
+      if (!present) gap = true;
+      ASSERT_FALSE(present && gap) << trial << ": stream " << i << " after a missing one";
+    }
+    if (present) {
+      ASSERT_TRUE(bytes == Pattern(SizeOf(i), i) || bytes == Pattern(SizeOf(i), 1000 + i))
+          << trial << ": stream " << i << " has wrong bytes (" << bytes.size() << ")";
+    }
+  }
+}
+
+TEST(CrashSafety, KilledWritersLeaveAValidFileWithEveryCompletedElement) {
+  std::mt19937 random(20261222);
+  int killedMidway = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    const std::string path = NewPath("crash");
+    // Odd trials add to a file written before, opened for writing.
+    const bool create = trial % 2 == 0;
+    int first = 0;
+    if (!create) {
+      const Outcome before = RunAndKill(path, true, 0, std::chrono::seconds(30));
+      ASSERT_TRUE(before.finished);
+      first = 400;
+    }
+    const auto after = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(random));
+    const Outcome outcome = RunAndKill(path, create, first, after);
+    if (!outcome.finished && outcome.completed >= first) ++killedMidway;
+    if (create && outcome.completed < 0) {
+      // Killed before the file was made or its first element written: a
+      // valid empty file or none.
+      if (ReadFileBytes(Native(path)).empty()) continue;
+    }
+    Verify(path, first, outcome, "trial " + std::to_string(trial) + " after " + std::to_string(after.count()) + "us");
+  }
+  EXPECT_GE(killedMidway, 6) << "too few writers were killed while writing";
+}
+
+// Replacing a file with 0x1012 leaves the old file whole until the new one
+// takes its name.
+TEST(CrashSafety, ReplacingAFileKeepsTheOldOneUntilTheNewIsInPlace) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 10; ++trial) {
+    const std::string path = NewPath("replace");
+    ASSERT_TRUE(RunAndKill(path, true, 0, std::chrono::seconds(30)).finished);
+    const auto after = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random));
+    const Outcome outcome = RunAndKill(path, true, 0, after);
+    const FormatReport report = CheckFormat(ReadFileBytes(Native(path)));
+    ASSERT_TRUE(report.ok()) << report.Text();
+    ComPtr<IStorage> root;
+    ASSERT_EQ(Engine().open(path, kRead, root.Put()), S_OK);
+    (void)outcome;
+  }
+}
+
+TEST(ProcessSharing, AFileOpenInAnotherProcessCannotBeOpened) {
+  const std::string path = NewPath("shared");
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(Engine().create(path, kCreate, root.Put()), S_OK);
+  }
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    ComPtr<IStorage> root;
+    const char ok = SUCCEEDED(Engine().open(path, kRead, root.Put())) ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    char go;
+    if (read(release[0], &go, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  ComPtr<IStorage> root;
+  EXPECT_EQ(Engine().open(path, kRead, root.Put()), STG_E_SHAREVIOLATION);
+  EXPECT_EQ(Engine().open(path, kWrite, root.Put()), STG_E_SHAREVIOLATION);
+  EXPECT_EQ(Engine().create(path, kCreate, root.Put()), E_FAIL);
+  const char go = 1;
+  ASSERT_EQ(write(release[1], &go, 1), 1);
+  int status;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(Engine().open(path, kWrite, root.Put()), S_OK);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace zx::test::compound
+
+#endif

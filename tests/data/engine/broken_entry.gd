@@ -1,0 +1,3 @@
+ZXGENDICT 1
+Title=Broken entry
+an entry without a separator

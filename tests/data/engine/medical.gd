@@ -1,0 +1,3 @@
+ZXGENDICT 1
+Title=Medical
+heart=serdce

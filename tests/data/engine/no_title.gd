@@ -1,0 +1,3 @@
+ZXGENDICT 1
+Name=No title line
+a=b

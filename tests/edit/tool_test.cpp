@@ -1,0 +1,171 @@
+// zexedbase add, rename and remove, run as the real tool process on a
+// machine seeded through the tool's own registry import. On Linux the tool
+// works in the sandbox's root; under Wine in the prefix's registry, which
+// the test leaves as it found it and does not touch when it holds a machine
+// of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform_root.h"
+#include "tests/support/edit_machine.h"
+#include "tests/support/sandbox.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace zx::test {
+namespace {
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Tool() {
+  std::string path = ZX_TOOL_PATH;
+#if defined(_WIN32)
+  std::string windows = "Z:";
+  for (char c : path) windows += c == '/' ? '\\' : c;
+  return Quote(windows);
+#else
+  return Quote(path) + " --root " + Quote(platform::Root());
+#endif
+}
+
+// A registry file's string: backslashes and quotes escaped.
+std::string RegString(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return "\"" + out + "\"";
+}
+
+class EditToolTest : public EditMachine {
+ protected:
+  void SetUp() override {
+    EditMachine::SetUp();
+    // The prefix of the Windows build is the tool's machine: a machine there
+    // already is not ours to change.
+    ASSERT_EQ(Run("list --json"), 0) << errors_;
+    if (out_.find("\"position\":1") != std::string::npos || out_.find("\"basePath\":\"\"") == std::string::npos) {
+      skipped_ = true;
+      GTEST_SKIP() << "the tool's machine holds bases of its own";
+    }
+    Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
+                          "[HKEY_LOCAL_MACHINE\\" + kSystemKey + "\\Directions]\r\n\"EdBasePath\"=" +
+                          RegString(SystemFolder()) + "\r\n\"Path\"=" + RegString(kernel_ + "\\System") +
+                          "\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey +
+                          "\\Directions\\EngRus]\r\n\"Name\"=\"English-Russian\"\r\n\"Prefix\"=\"er\"\r\n"
+                          "\"DirID\"=\"1A\"\r\n");
+    ASSERT_EQ(Run("reg import " + Quote(Native("seed.reg"))), 0) << errors_;
+  }
+  void TearDown() override {
+    if (skipped_) return;
+    Write("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
+                         "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
+    Run("reg import " + Quote(Native("cleanup.reg")));
+  }
+
+  static std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(Native(name), std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(Native(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Runs the tool; its exit code, with its output in out_ and errors_.
+  int Run(const std::string& words) {
+    const std::string command =
+        Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
+#if defined(_WIN32)
+    const int status = std::system(Quote(command).c_str());
+#else
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    out_ = Read("out.txt");
+    errors_ = Read("err.txt");
+    return status;
+  }
+  bool Says(const std::string& text) const { return out_.find(text) != std::string::npos; }
+  bool Complains(const std::string& text) const { return errors_.find(text) != std::string::npos; }
+
+  std::string out_;
+  std::string errors_;
+  bool skipped_ = false;
+};
+
+TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
+  ASSERT_EQ(Run("add Notes --user anna"), 0) << errors_;
+  EXPECT_TRUE(Says("added private base Notes at position 1")) << out_;
+  ASSERT_EQ(Run("add notes --public"), 0) << errors_;
+  EXPECT_TRUE(Says("added public base notes(1) at position 2")) << out_;
+  EXPECT_TRUE(Says("folder " + BasesFolder() + "\\{")) << out_;
+
+  ASSERT_EQ(Run("list --json"), 0) << errors_;
+  EXPECT_TRUE(Says("\"name\":\"notes(1)\"")) << out_;
+  EXPECT_TRUE(Says("\"name\":\"Notes\"")) << out_;
+
+  ASSERT_EQ(Run("rename Notes Memo"), 0) << errors_;
+  EXPECT_TRUE(Says("renamed base 2 from Notes to Memo")) << out_;
+  ASSERT_EQ(Run("show Memo --json"), 0) << errors_;
+  const std::size_t folderAt = out_.find("\"basePath\":\"");
+  ASSERT_NE(folderAt, std::string::npos) << out_;
+  std::string folder = out_.substr(folderAt + 12, out_.find('"', folderAt + 12) - folderAt - 12);
+  std::string unescaped;
+  for (std::size_t i = 0; i < folder.size(); ++i) unescaped += folder[i] == '\\' ? folder[++i] : folder[i];
+  EXPECT_TRUE(FolderExists(unescaped)) << unescaped;
+
+  ASSERT_EQ(Run("remove memo"), 0) << errors_;
+  EXPECT_TRUE(Says("removed base Memo")) << out_;
+  EXPECT_FALSE(FolderExists(unescaped)) << unescaped;
+  ASSERT_EQ(Run("remove 1"), 0) << errors_;
+  ASSERT_EQ(Run("list --json"), 0) << errors_;
+  EXPECT_FALSE(Says("\"position\":1")) << out_;
+
+  // A base renamed after the system base is the one its name removes.
+  ASSERT_EQ(Run("add Other"), 0) << errors_;
+  ASSERT_EQ(Run("rename Other KERNEL"), 0) << errors_;
+  ASSERT_EQ(Run("remove kernel"), 0) << errors_;
+  EXPECT_TRUE(Says("removed base KERNEL ({")) << out_;
+  ASSERT_EQ(Run("list --json"), 0) << errors_;
+  EXPECT_FALSE(Says("\"position\":1")) << out_;
+  EXPECT_TRUE(Says("\"name\":\"Kernel\"")) << out_;
+}
+
+TEST_F(EditToolTest, RefusalsExplainThemselvesWithNonZeroCodes) {
+  struct Case {
+    const char* words;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"remove 0", 1, "it is the system base"},
+      {"remove Kernel", 1, "cannot remove base Kernel"},
+      {"remove Nobody", 1, "no base Nobody"},
+      {"rename 7 Other", 1, "no base 7"},
+      {"remove", 2, "usage: zexedbase remove BASE"},
+      {"rename Kernel", 2, "usage: zexedbase rename BASE NEWNAME"},
+      {"add", 2, "usage: zexedbase add NAME"},
+      {"add A B", 2, "usage: zexedbase add NAME"},
+      {"add A --bogus", 2, "unknown option --bogus"},
+      {"add A --user", 2, "--user needs a user name"},
+      {"remove 1 --public", 2, "unknown option --public"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.words), c.code) << c.words;
+    EXPECT_TRUE(Complains(c.message)) << c.words << ": " << errors_;
+  }
+  // Nothing was added or removed on the way.
+  ASSERT_EQ(Run("list --json"), 0);
+  EXPECT_FALSE(Says("\"position\":1")) << out_;
+  EXPECT_TRUE(Says("\"name\":\"Kernel\"")) << out_;
+}
+
+}  // namespace
+}  // namespace zx::test

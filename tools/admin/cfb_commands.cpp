@@ -1,0 +1,276 @@
+// cfb ls|pack|unpack: compound files for people and scripts, through the
+// structured-storage interfaces only.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/com_ptr.h"
+#include "platform/strings.h"
+#include "tools/admin/commands.h"
+#include "tools/admin/json_writer.h"
+
+namespace zx::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+constexpr DWORD kRead = STGM_SHARE_EXCLUSIVE | STGM_READ;
+
+std::string Status(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+// The storage functions take Windows paths; a POSIX absolute path is drive Z:.
+std::u16string StoragePath(const std::string& path) {
+  std::string text = fs::absolute(fs::path(path)).string();
+  if (!text.empty() && text[0] == '/') {
+    std::string windows = "Z:";
+    for (const char c : text) windows += c == '/' ? '\\' : c;
+    text = windows;
+  }
+  return fs::path(text).u16string();
+}
+
+const OLECHAR* O(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }
+
+std::u16string NameOf(const OLECHAR* text) {
+  std::u16string name;
+  for (; text && *text; ++text) name.push_back(static_cast<char16_t>(*text));
+  return name;
+}
+
+struct Element {
+  std::u16string name;
+  DWORD type;
+  std::uint64_t size;
+};
+
+HRESULT Children(IStorage* storage, std::vector<Element>& out) {
+  ComPtr<IEnumSTATSTG> elements;
+  HRESULT status = storage->EnumElements(0, nullptr, 0, elements.Put());
+  if (FAILED(status)) return status;
+  STATSTG stat;
+  ULONG fetched = 0;
+  while ((status = elements->Next(1, &stat, &fetched)) == S_OK) {
+    out.push_back({NameOf(stat.pwcsName), stat.type, stat.cbSize.QuadPart});
+    CoTaskMemFree(stat.pwcsName);
+  }
+  return FAILED(status) ? status : S_OK;
+}
+
+// Visits every element below storage in enumeration order, depth first.
+using Visitor = std::function<HRESULT(const std::vector<std::u16string>& path, const Element&, IStorage* parent)>;
+HRESULT Walk(IStorage* storage, std::vector<std::u16string>& path, const Visitor& visit) {
+  // A file may nest storages deeper than any folder tree; stop well before
+  // the stack would.
+  if (path.size() > 1000) return STG_E_DOCFILECORRUPT;
+  std::vector<Element> children;
+  HRESULT status = Children(storage, children);
+  if (FAILED(status)) return status;
+  for (const Element& child : children) {
+    path.push_back(child.name);
+    status = visit(path, child, storage);
+    if (SUCCEEDED(status) && child.type == STGTY_STORAGE) {
+      ComPtr<IStorage> sub;
+      status = storage->OpenStorage(O(child.name), nullptr, kRead, nullptr, 0, sub.Put());
+      if (SUCCEEDED(status)) status = Walk(sub.Get(), path, visit);
+    }
+    path.pop_back();
+    if (FAILED(status)) return status;
+  }
+  return S_OK;
+}
+
+std::string Joined(const std::vector<std::u16string>& path) {
+  std::string text;
+  for (const std::u16string& part : path) text += "/" + platform::FromUtf16(part);
+  return text;
+}
+
+int Ls(const Invocation& call) {
+  bool json = false;
+  std::string file;
+  for (const std::string& word : call.args) {
+    if (word == "--json")
+      json = true;
+    else
+      file = word;
+  }
+  if (file.empty()) return 2;
+  ComPtr<IStorage> root;
+  HRESULT status = StgOpenStorage(O(StoragePath(file)), nullptr, kRead, nullptr, 0, root.Put());
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot open " << file << ": " << Status(status) << "\n";
+    return 1;
+  }
+  JsonWriter writer(*call.out);
+  if (json) writer.BeginArray();
+  std::vector<std::u16string> path;
+  status = Walk(root.Get(), path, [&](const std::vector<std::u16string>& at, const Element& e, IStorage*) {
+    const char* type = e.type == STGTY_STORAGE ? "storage" : "stream";
+    if (json) {
+      writer.BeginObject();
+      writer.Member("path", Joined(at));
+      writer.Member("type", type);
+      writer.Member("size", static_cast<long long>(e.size));
+      writer.EndObject();
+    } else {
+      *call.out << Joined(at) << "\t" << type << "\t" << e.size << "\n";
+    }
+    return S_OK;
+  });
+  if (json) {
+    writer.EndArray();
+    *call.out << "\n";
+  }
+  if (FAILED(status)) {
+    *call.err << "zexedbase: reading " << file << " failed: " << Status(status) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+HRESULT PackFolder(const fs::path& folder, IStorage* storage) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    const std::u16string name = entry.path().filename().u16string();
+    if (entry.is_directory()) {
+      ComPtr<IStorage> sub;
+      HRESULT status = storage->CreateStorage(O(name), kCreate, 0, 0, sub.Put());
+      if (SUCCEEDED(status)) status = PackFolder(entry.path(), sub.Get());
+      if (FAILED(status)) return status;
+    } else if (entry.is_regular_file()) {
+      ComPtr<IStream> stream;
+      HRESULT status = storage->CreateStream(O(name), kCreate, 0, 0, stream.Put());
+      if (FAILED(status)) return status;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::vector<char> buffer(1 << 20);
+      while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const ULONG got = static_cast<ULONG>(in.gcount());
+        if (got == 0) break;
+        ULONG written = 0;
+        status = stream->Write(buffer.data(), got, &written);
+        if (FAILED(status)) return status;
+      }
+      if (in.bad()) return STG_E_READFAULT;
+    }
+  }
+  return error ? STG_E_PATHNOTFOUND : S_OK;
+}
+
+int Pack(const Invocation& call) {
+  if (call.args.size() != 2) return 2;
+  if (!fs::is_directory(call.args[0])) {
+    *call.err << "zexedbase: " << call.args[0] << " is not a folder\n";
+    return 1;
+  }
+  ComPtr<IStorage> root;
+  HRESULT status = StgCreateDocfile(O(StoragePath(call.args[1])), kCreate, 0, root.Put());
+  if (SUCCEEDED(status)) status = PackFolder(call.args[0], root.Get());
+  if (FAILED(status)) {
+    *call.err << "zexedbase: packing into " << call.args[1] << " failed: " << Status(status) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// A name that is one plain file name on every system: no separators, no
+// characters Windows refuses, not "." or "..".
+bool SafeFileName(const std::u16string& name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  for (const char16_t c : name) {
+    if (c < 0x20 || std::u16string_view(u"/\\:*?\"<>|").find(c) != std::u16string_view::npos) return false;
+  }
+  return name.back() != u'.' && name.back() != u' ';
+}
+
+HRESULT UnpackStream(IStorage* parent, const std::u16string& name, const fs::path& target) {
+  ComPtr<IStream> stream;
+  HRESULT status = parent->OpenStream(O(name), nullptr, kRead, 0, stream.Put());
+  if (FAILED(status)) return status;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return STG_E_WRITEFAULT;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ULONG got = 0;
+    status = stream->Read(buffer.data(), static_cast<ULONG>(buffer.size()), &got);
+    if (FAILED(status)) return status;
+    if (got == 0) break;
+    out.write(buffer.data(), got);
+  }
+  return out ? S_OK : STG_E_WRITEFAULT;
+}
+
+int Unpack(const Invocation& call) {
+  if (call.args.size() != 2) return 2;
+  const fs::path folder = call.args[1];
+  std::error_code error;
+  if (fs::exists(folder) && !fs::is_empty(folder, error)) {
+    *call.err << "zexedbase: " << call.args[1] << " exists and is not empty\n";
+    return 1;
+  }
+  ComPtr<IStorage> root;
+  HRESULT status = StgOpenStorage(O(StoragePath(call.args[0])), nullptr, kRead, nullptr, 0, root.Put());
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot open " << call.args[0] << ": " << Status(status) << "\n";
+    return 1;
+  }
+  // Every name is checked before anything is written.
+  std::vector<std::u16string> path;
+  std::string unsafe;
+  status = Walk(root.Get(), path, [&](const std::vector<std::u16string>& at, const Element& e, IStorage*) {
+    if (unsafe.empty() && !SafeFileName(e.name)) unsafe = Joined(at);
+    return S_OK;
+  });
+  if (SUCCEEDED(status) && !unsafe.empty()) {
+    *call.err << "zexedbase: element " << unsafe << " has a name that is not safe as a file name; nothing written\n";
+    return 1;
+  }
+  fs::create_directories(folder, error);
+  if (SUCCEEDED(status)) {
+    status = Walk(root.Get(), path, [&](const std::vector<std::u16string>& at, const Element& e, IStorage* parent) {
+      fs::path target = folder;
+      for (const std::u16string& part : at) target /= fs::path(part);
+      if (e.type == STGTY_STORAGE) {
+        std::error_code made;
+        fs::create_directory(target, made);
+        return made ? STG_E_WRITEFAULT : S_OK;
+      }
+      return UnpackStream(parent, e.name, target);
+    });
+  }
+  if (FAILED(status)) {
+    *call.err << "zexedbase: unpacking " << call.args[0] << " failed: " << Status(status) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Cfb(const Invocation& call) {
+  if (call.args.empty()) return 2;
+  Invocation rest{std::vector<std::string>(call.args.begin() + 1, call.args.end()), call.out, call.err};
+  if (call.args[0] == "ls") return Ls(rest);
+  if (call.args[0] == "pack") return Pack(rest);
+  if (call.args[0] == "unpack") return Unpack(rest);
+  *call.err << "zexedbase: unknown cfb command " << call.args[0] << "\n";
+  return 2;
+}
+
+}  // namespace
+}  // namespace zx::tool
+
+ZX_COMMAND("cfb",
+           "  cfb ls [--json] FILE    the tree of a compound file: path, type, size per element\n"
+           "  cfb pack DIR FILE       a folder tree into a compound file (folders become storages)\n"
+           "  cfb unpack FILE DIR     the reverse, into an empty or new folder; names that are not\n"
+           "                          safe as file names are refused and nothing is written\n",
+           zx::tool::Cfb);

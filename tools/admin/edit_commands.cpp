@@ -1,0 +1,178 @@
+// zexedbase add NAME [--public], remove BASE, rename BASE NEWNAME: changing
+// the set of bases through the catalogue, in edit mode for the user given by
+// --user (default: the login name).
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "component/catalogue_object.h"
+#include "platform/bstr.h"
+#include "platform/console.h"
+#include "platform/platform_root.h"
+#include "platform/strings.h"
+#include "platform/variant.h"
+#include "tools/admin/catalogue_view.h"
+#include "tools/admin/commands.h"
+
+namespace zx::tool {
+namespace {
+
+struct EditArguments {
+  std::vector<std::string> words;
+  std::string user;
+  bool isPublic = false;
+};
+
+// Splits off --user USER and, where allowed, --public; false on a bad option.
+bool ParseEdit(const std::vector<std::string>& args, bool publicAllowed, EditArguments& parsed, std::string& error) {
+  parsed.user = platform::CurrentUserName();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--user") {
+      if (i + 1 >= args.size()) return error = "--user needs a user name", false;
+      parsed.user = args[++i];
+    } else if (args[i] == "--public" && publicAllowed) {
+      parsed.isPublic = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return error = "unknown option " + args[i], false;
+    } else {
+      parsed.words.push_back(args[i]);
+    }
+  }
+  return true;
+}
+
+std::string Hex(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+// A catalogue in edit mode for the user; empty when memory runs out.
+ComPtr<component::CatalogueObject> EditCatalogue(const Invocation& call, const std::string& user) {
+  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+  if (!catalogue) {
+    *call.err << "zexedbase: out of memory\n";
+    return {};
+  }
+  Bstr editUser(user);
+  catalogue->SetEditMode(editUser.Get(), 1);
+  return catalogue;
+}
+
+// The selector the catalogue takes for a BASE argument: a number is a
+// position, anything else a name.
+Variant Selector(const std::string& text) {
+  const bool number = !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (number) return Variant::I4(static_cast<LONG>(std::stol(text)));
+  return Variant::AdoptBstr(platform::ToBstr(text));
+}
+
+int Add(const Invocation& call) {
+  EditArguments parsed;
+  std::string error;
+  if (!ParseEdit(call.args, true, parsed, error) || parsed.words.size() != 1) {
+    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
+    *call.err << "usage: zexedbase add NAME [--public] [--user USER]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
+  if (!catalogue) return 1;
+  Bstr name(parsed.words[0]);
+  ComPtr<IUnknown> unknown;
+  const HRESULT status = catalogue->AddBase(name.Get(), parsed.isPublic ? 1 : 0, unknown.Put());
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot add base " << platform::ToUtf8(parsed.words[0]) << " (" << Hex(status) << ")\n";
+    return 1;
+  }
+  SHORT count = 0;
+  catalogue->get_Count(&count);
+  BaseView view;
+  if (!ViewBase(*catalogue, count - 1, view, error)) {
+    *call.err << "zexedbase: " << error << "\n";
+    return 1;
+  }
+  *call.out << "added " << (view.isPublic ? "public" : "private") << " base " << platform::ToUtf8(view.name)
+            << " at position " << view.position << "\n  folder " << platform::ToUtf8(view.basePath)
+            << "\n  registry key " << platform::ToUtf8(view.regKey) << "\n";
+  return 0;
+}
+
+int Remove(const Invocation& call) {
+  EditArguments parsed;
+  std::string error;
+  if (!ParseEdit(call.args, false, parsed, error) || parsed.words.size() != 1) {
+    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
+    *call.err << "usage: zexedbase remove BASE [--user USER]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
+  if (!catalogue) return 1;
+  const std::string& base = parsed.words[0];
+  long position = -1;
+  if (!FindBase(*catalogue, base, position, error)) {
+    *call.err << "zexedbase: " << error << "\n";
+    return 1;
+  }
+  // A name removes the first base of that name other than the system base,
+  // so the base that went is told by what is missing afterwards.
+  const catalogue::RecordList<catalogue::BaseRecord> before = catalogue->State().bases;
+  Variant selector = Selector(base);
+  const HRESULT status = catalogue->RemoveBase(*selector);
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot remove base " << platform::ToUtf8(base)
+              << (position == 0 ? ": it is the system base, the template of every other base" : "") << " ("
+              << Hex(status) << ")\n";
+    return 1;
+  }
+  const catalogue::RecordList<catalogue::BaseRecord>& after = catalogue->State().bases;
+  std::size_t gone = 0;
+  while (gone < after.size() && after[gone].uuid == before[gone].uuid && after[gone].isPublic == before[gone].isPublic)
+    ++gone;
+  *call.out << "removed base " << platform::ToUtf8(before[gone].name) << " (" << platform::ToUtf8(before[gone].uuid)
+            << ")\n";
+  return 0;
+}
+
+int Rename(const Invocation& call) {
+  EditArguments parsed;
+  std::string error;
+  if (!ParseEdit(call.args, false, parsed, error) || parsed.words.size() != 2) {
+    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
+    *call.err << "usage: zexedbase rename BASE NEWNAME [--user USER]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
+  if (!catalogue) return 1;
+  long position = -1;
+  if (!FindBase(*catalogue, parsed.words[0], position, error)) {
+    *call.err << "zexedbase: " << error << "\n";
+    return 1;
+  }
+  ComPtr<IUnknown> unknown;
+  ComPtr<IEDBase> base;
+  Variant at = Variant::I4(position);
+  HRESULT status = catalogue->get_Base(*at, unknown.Put());
+  if (SUCCEEDED(status)) status = unknown.As(&base);
+  Bstr oldName;
+  if (SUCCEEDED(status)) status = base->get_Name(oldName.Put());
+  Bstr newName(parsed.words[1]);
+  if (SUCCEEDED(status)) status = base->put_Name(newName.Get());
+  if (status != S_OK) {
+    *call.err << "zexedbase: cannot rename base " << platform::ToUtf8(parsed.words[0])
+              << (status == S_FALSE ? ": it is locked" : "") << " (" << Hex(status) << ")\n";
+    return 1;
+  }
+  *call.out << "renamed base " << position << " from " << platform::ToUtf8(oldName.Text()) << " to "
+            << platform::ToUtf8(parsed.words[1]) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+ZX_COMMAND("add", "  add NAME [--public] [--user USER]   a new empty base (private unless --public)\n", Add);
+ZX_COMMAND("remove", "  remove BASE [--user USER]           a base with its folder and keys, by position or name\n",
+           Remove);
+ZX_COMMAND("rename", "  rename BASE NEWNAME [--user USER]   a base's name, by position or name\n", Rename);
+
+}  // namespace zx::tool
