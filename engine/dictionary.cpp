@@ -44,6 +44,9 @@ HRESULT Dictionary::GetInfo(BYTE* block) {
 
 HRESULT Dictionary::SetLicence(LONG number) {
   Journal("licence " + std::to_string(number));
+  // Licence numbers are not negative; a client that passes one learns it
+  // here, and the dictionary stays usable.
+  if (number < 0) return E_INVALIDARG;
   licence_ = number;
   return S_OK;
 }

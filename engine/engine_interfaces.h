@@ -54,7 +54,8 @@ struct IGenDictionary : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ReservedSlot27() = 0;
   virtual HRESULT STDMETHODCALLTYPE ReservedSlot28() = 0;
   virtual HRESULT STDMETHODCALLTYPE ReservedSlot29() = 0;
-  // Slot 30: the licence number the dictionary is used under.
+  // Slot 30: the licence number the dictionary is used under; E_INVALIDARG
+  // for a negative one.
   virtual HRESULT STDMETHODCALLTYPE SetLicence(LONG number) = 0;
 };
 

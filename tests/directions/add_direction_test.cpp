@@ -86,7 +86,8 @@ TEST_F(AddDirectionTest, InstallsAGeneralDictionaryThroughTheEngine) {
     EXPECT_EQ(ReadFile(privatePath + "\\re\\flex.re"), "flex of re");
 
     // The engine opened the copy in the direction's folder, and the licence
-    // number reached slot 30 unchanged.
+    // number reached slot 30 unchanged (the engine refuses the negative one
+    // there, which changes nothing).
     const std::vector<std::string> lines = journal.Lines();
     const std::vector<std::string> calls(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
     const std::vector<std::string> expected = {"open " + target,

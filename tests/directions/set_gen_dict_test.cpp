@@ -41,6 +41,7 @@ class SetGenDictTest : public DirectionMachine {
 
 TEST_F(SetGenDictTest, AValidFileBecomesTheGeneralDictionary) {
   EngineJournal journal;
+  // A negative licence number fails slot 30, which changes nothing.
   ASSERT_EQ(Set(EngineData("general.gd"), -42), S_OK);
   EXPECT_EQ(Text(direction.Get(), &IEDBaseDirection::GetGenDict), "General English-Russian");
   EXPECT_EQ(GetString(HKEY_CURRENT_USER, key, "GenDict"), "General English-Russian");

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/platform_root.h"
 #include "tests/support/edit_machine.h"
 #include "tests/support/sandbox.h"
@@ -47,7 +48,12 @@ std::string RegString(const std::string& text) {
 class EditToolTest : public EditMachine {
  protected:
   void SetUp() override {
-    EditMachine::SetUp();
+    // The machine is seeded through the tool alone, which on Linux shares the
+    // sandbox's registry store and under Wine works on the prefix's registry.
+    FreshMachine();
+    kernel_ = ScratchFolder() + "\\Kernel";
+    platform::SystemFileSystem().MakeFolder(kernel_);
+    platform::SystemFileSystem().MakeFolder(SystemFolder());
     // The prefix of the Windows build is the tool's machine: a machine there
     // already is not ours to change.
     ASSERT_EQ(Run("list --json"), 0) << errors_;

@@ -58,7 +58,7 @@ TEST_F(EngineTest, OpensAGeneralDictionaryAndReportsItsTitle) {
   EXPECT_EQ(block[0] | (block[1] << 8), 1);                     // format version
   EXPECT_EQ(block[2] | (block[3] << 8) | (block[4] << 16), 3);  // entries, the blank line skipped
   EXPECT_EQ(block[engine::kInfoBlockSize - 1], 0);              // the whole block is written
-  EXPECT_EQ(dictionary->SetLicence(-7), S_OK);
+  EXPECT_EQ(dictionary->SetLicence(-7), E_INVALIDARG);
   dictionary.Reset();
   object.Reset();
   opener.Reset();

@@ -86,6 +86,12 @@ int RegistryChild::RunTask(const std::string& task) {
       if (SetString(area.get(), ("c" + std::to_string(i)).c_str(), Data(i)) != ERROR_SUCCESS) return 14;
     return 0;
   }
+  if (task == "rewrite") {
+    if (SetString(area.get(), "data", "changed") != ERROR_SUCCESS) return 17;
+    if (Reg().DeleteValue(area.get(), "gone") != ERROR_SUCCESS) return 18;
+    if (SetString(area.get(), "new", "added") != ERROR_SUCCESS) return 19;
+    return 0;
+  }
   if (task == "forever") {
     for (int i = 0;; ++i) {
       Key key;
@@ -129,6 +135,26 @@ TEST_F(RegistryTest, WritesOfAnotherProcessAreSeenAtTheNextCall) {
   char name[32];
   DWORD length = sizeof name;
   EXPECT_EQ(ERROR_KEY_DELETED, Reg().EnumValue(doomed.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST_F(RegistryTest, ValuesReadBeforeAnotherProcessChangesThemAreReadAfresh) {
+  Key area;
+  ASSERT_EQ(ERROR_SUCCESS, Create(Test(), "child", &area));
+  ASSERT_EQ(ERROR_SUCCESS, SetString(area.get(), "data", "original"));
+  ASSERT_EQ(ERROR_SUCCESS, SetString(area.get(), "gone", "soon"));
+  Key reader;
+  ASSERT_EQ(ERROR_SUCCESS, Open(area.get(), "", &reader, KEY_READ));
+  EXPECT_EQ("original", ReadString(reader.get(), "data"));
+  EXPECT_EQ("soon", ReadString(reader.get(), "gone"));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Reg().QueryValue(reader.get(), "new", nullptr, nullptr, nullptr, nullptr));
+
+  const pid_t child = StartChild("rewrite");
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(0, WaitChild(child));
+
+  EXPECT_EQ("changed", ReadString(reader.get(), "data"));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Reg().QueryValue(reader.get(), "gone", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ("added", ReadString(reader.get(), "new"));
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingTheSameKeyLoseNothing) {

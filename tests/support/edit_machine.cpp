@@ -70,11 +70,12 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 
 bool MakeFolderLink(const std::string& link, const std::string& target) {
 #if defined(_WIN32)
+  // Wine 8 answers success here and makes nothing; only a link that is there
+  // counts.
   CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
 #else
   symlink(platform::NativePath(target).c_str(), platform::NativePath(link).c_str());
 #endif
-  // Wine answers success and makes nothing: only a link that is there counts.
   return FolderExists(link);
 }
 

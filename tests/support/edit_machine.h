@@ -45,8 +45,8 @@ bool FolderExists(const std::string& path);
 // Marks a file read-only (the READONLY attribute; no write permission on Linux)
 // or writable again.
 void SetReadOnly(const std::string& path, bool readOnly);
-// A symbolic link at `link` to the folder `target`; false where the platform
-// cannot make one (then the test says so and is skipped).
+// A symbolic link at `link` to the folder `target`; false where none can be
+// made here (then the test says so and is skipped).
 bool MakeFolderLink(const std::string& link, const std::string& target);
 
 // The names of the subkeys and values of a key.

@@ -184,13 +184,22 @@ int Pack(const Invocation& call) {
 }
 
 // A name that is one plain file name on every system: no separators, no
-// characters Windows refuses, not "." or "..".
+// characters Windows refuses, not "." or "..", no device name.
 bool SafeFileName(const std::u16string& name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   for (const char16_t c : name) {
     if (c < 0x20 || std::u16string_view(u"/\\:*?\"<>|").find(c) != std::u16string_view::npos) return false;
   }
-  return name.back() != u'.' && name.back() != u' ';
+  if (name.back() == u'.' || name.back() == u' ') return false;
+  // Device names, which Windows opens whatever the folder and extension.
+  std::u16string stem = name.substr(0, name.find(u'.'));
+  for (char16_t& c : stem)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL"})
+    if (stem == device) return false;
+  if (stem.size() == 4 && (stem.rfind(u"COM", 0) == 0 || stem.rfind(u"LPT", 0) == 0) && stem[3] >= u'1' && stem[3] <= u'9')
+    return false;
+  return true;
 }
 
 HRESULT UnpackStream(IStorage* parent, const std::u16string& name, const fs::path& target) {
