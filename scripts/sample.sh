@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Linux build, sets up the bundled sample
 # machine (sample/) in a platform root of its own, build/sample-root, and lists
-# its catalogue of dictionary bases.
+# its catalogue of dictionary bases. The reference dictionary engine is
+# registered there too.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # ZX_BUILD_ROOT moves build/ elsewhere (e.g. to keep several trees apart).
@@ -9,7 +10,7 @@ builds=${ZX_BUILD_ROOT:-$repo/build}
 cd "$repo"
 
 bash scripts/install-deps.sh linux
-bash scripts/build.sh linux zexedbase_tool zexedbase
+bash scripts/build.sh linux zexedbase_tool zexedbase zxengine
 
 tool="$builds/linux/tools/zexedbase"
 root="$builds/sample-root"
@@ -18,6 +19,9 @@ rm -rf "$root"
 mkdir -p "$root/drive_c"
 cp -R sample/drive_c/. "$root/drive_c/"
 "$tool" --root "$root" reg import "$repo/sample/machine.reg"
+# The reference dictionary engine, so that directions can take general
+# dictionaries on the sample machine (sample/engine/README.md).
+"$tool" --root "$root" register-server "$builds/linux/engine/libzxengine.so"
 
 echo
 echo "The sample machine, in $root:"
