@@ -9,6 +9,9 @@ top=$(cd "$here/../.." && pwd)
 linux=${1:-$top/build/linux}
 windows=${2:-$top/build/windows}
 counts="1 100 1000 10000"
+# Wine wants the prefix as an absolute path.
+linux=$(cd "$linux" && pwd)
+[ -d "$windows" ] && windows=$(cd "$windows" && pwd)
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
