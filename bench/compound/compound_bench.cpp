@@ -167,6 +167,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zx_bench_compound: read %llu bytes, expected %.0f\n", static_cast<unsigned long long>(total), bytes);
     return 1;
   }
-  std::printf("%.4f %.1f\n", seconds, bytes / seconds / 1e6);
+  std::printf("%.4f %.2f\n", seconds, bytes / seconds / 1e6);
   return 0;
 }

@@ -80,6 +80,6 @@ int main(int argc, char** argv) {
     g_object_unref(file);
   }
   const double seconds = Now() - start;
-  printf("%.4f %.1f\n", seconds, total / seconds / 1e6);
+  printf("%.4f %.2f\n", seconds, total / seconds / 1e6);
   return 0;
 }

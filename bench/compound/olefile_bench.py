@@ -15,4 +15,4 @@ for s in range(10 if big else 1):
         total += len(ole.openstream(path).read())
 ole.close()
 seconds = time.monotonic() - start
-print("%.4f %.1f" % (seconds, total / seconds / 1e6))
+print("%.4f %.2f" % (seconds, total / seconds / 1e6))
