@@ -30,6 +30,12 @@ constexpr const char* kSchema =
     "  PRIMARY KEY(key, fold)) WITHOUT ROWID;"
     "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, X'', X'');";
 
+// A read of the schema: whether the database can be read at all.
+constexpr const char* kProbe = "SELECT id FROM keys WHERE id = 1";
+// How large a writer's log may stay between checkpoints; any limit also
+// empties it when the last connection closes.
+constexpr const char* kLogLimit = "PRAGMA journal_size_limit=8388608";
+
 LONG Status(int code) { return StatusFromSqlite(code); }
 
 }  // namespace
@@ -44,33 +50,114 @@ LONG RegistryStore::Open(const std::string& path, std::unique_ptr<RegistryStore>
 }
 
 LONG RegistryStore::Initialise(const std::string& path) {
+  path_ = path;
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  int code = db_.Open(path);
-  if (code != SQLITE_OK) return Status(code);
+  const int code = db_.Open(path);
+  if (code != SQLITE_OK) return OpenFailed(code);
   sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
+  return db_.ReadOnly() ? InitialiseReader() : InitialiseWriter();
+}
+
+LONG RegistryStore::OpenFailed(int code) {
+  switch (StateOf(path_)) {
+    case FileState::kMissing:
+      return OpenEmpty();
+    case FileState::kUnreadable:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return Status(code);
+  }
+}
+
+LONG RegistryStore::OpenEmpty() {
+  opened_ = SignatureOf(path_);
+  int code = db_.OpenInMemory();
+  if (code != SQLITE_OK) return Status(code);
+  code = db_.Execute(kSchema);
+  if (code != SQLITE_OK) return Status(code);
+  readOnly_ = true;
+  asItIs_ = true;
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::InitialiseWriter() {
   // Switching the journal needs the file to itself; another process opening
   // the same new store at the same moment makes it busy for a while.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  int code;
   while ((code = db_.Execute("PRAGMA journal_mode=WAL")) == SQLITE_BUSY &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (code != SQLITE_OK && code != SQLITE_READONLY) return Status(code);
+  // Users who may only read the store cannot make the log and the wal-index
+  // themselves: they stay when the last writer closes, the log emptied.
+  int persist = 1;
+  sqlite3_file_control(db_.Handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  code = db_.Execute(kLogLimit);
+  if (code != SQLITE_OK) return Status(code);
   code = db_.Execute("PRAGMA synchronous=FULL");
   if (code != SQLITE_OK) return Status(code);
   WriteTransaction transaction(db_);
   code = transaction.Begin();
-  if (code == SQLITE_READONLY) return ERROR_SUCCESS;  // a read-only store made by someone else
+  if (code == SQLITE_READONLY) {
+    // A database file this user may write, beside a wal-index that user may
+    // not.
+    readOnly_ = true;
+    return ERROR_SUCCESS;
+  }
   if (code != SQLITE_OK) return Status(code);
   code = db_.Execute(kSchema);
   if (code != SQLITE_OK) return Status(code);
   code = transaction.Commit();
   if (code != SQLITE_OK) return Status(code);
+  MatchLogModes(path_);
   watch_.Attach(db_.Handle());
   return ERROR_SUCCESS;
 }
 
+LONG RegistryStore::InitialiseReader() {
+  readOnly_ = true;
+  asItIs_ = false;
+  // Through the log and the wal-index its writers left, shared with them.
+  const int code = db_.Execute(kProbe);
+  if (code == SQLITE_OK) return ERROR_SUCCESS;
+  if (!LogIsEmpty(path_)) return Status(code);
+  return OpenAsItIs();
+}
+
+LONG RegistryStore::OpenAsItIs() {
+  // Taken first, so that a write while opening shows as a change later.
+  opened_ = SignatureOf(path_);
+  int code = db_.OpenImmutable(path_);
+  if (code != SQLITE_OK) return Status(code);
+  asItIs_ = true;
+  code = db_.Execute(kProbe);
+  return Status(code);
+}
+
+bool RegistryStore::ChangedUnderneath() const {
+  // A writer's first commit fills the log; a writer that closed again has
+  // written the database file; a missing one has been made.
+  return !LogIsEmpty(path_) || SignatureOf(path_) != opened_;
+}
+
+LONG RegistryStore::Reopen() {
+  const int code = db_.Open(path_);
+  if (code != SQLITE_OK) return OpenFailed(code);
+  sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
+  return InitialiseReader();
+}
+
 LONG RegistryStore::Refresh() {
+  if (asItIs_ && ChangedUnderneath()) reopen_ = true;
+  if (reopen_) {
+    const LONG status = Reopen();
+    if (status != ERROR_SUCCESS) return status;
+    reopen_ = false;
+    NewEpoch();
+  }
+  if (asItIs_) return ERROR_SUCCESS;  // unchanged, as just checked
   if (watch_.Available()) {
     // The header is read before anything is cached under it, so a commit
     // that lands in between only makes the next call look again.
@@ -108,6 +195,7 @@ void RegistryStore::NewEpoch() {
 }
 
 int RegistryStore::BeginWrite(WriteTransaction& transaction, WriteMark* mark) {
+  if (readOnly_) return SQLITE_READONLY;
   const int code = transaction.Begin();
   // Holding the write lock, nobody else can commit until ours is done.
   if (code == SQLITE_OK) mark->known = watch_.Read(&mark->before);
@@ -186,6 +274,11 @@ LONG RegistryStore::FindKey(KeyId from, const std::vector<std::string>& parts, K
 }
 
 LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts, KeyId* key, bool* created) {
+  if (readOnly_) {
+    *created = false;
+    const LONG status = FindKey(from, parts, key);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_ACCESS_DENIED : status;
+  }
   WriteTransaction transaction(db_);
   WriteMark mark;
   int code = BeginWrite(transaction, &mark);
@@ -221,6 +314,11 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
 }
 
 LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts) {
+  if (readOnly_) {
+    KeyId target = from;
+    const LONG status = FindKey(from, parts, &target);
+    return status == ERROR_SUCCESS ? ERROR_ACCESS_DENIED : status;
+  }
   WriteTransaction transaction(db_);
   WriteMark mark;
   int code = BeginWrite(transaction, &mark);

@@ -8,6 +8,10 @@
 // Reads are answered from caches while nothing was committed since they were
 // filled: an epoch that moves on whenever another connection commits, and a
 // version per key that moves on whenever this process changes that key.
+//
+// A store this user may not write (the machine's, opened by another user) is
+// read only: every write answers ERROR_ACCESS_DENIED, and what its writers
+// commit is still seen at the next call.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,7 @@
 
 #include "platform/com.h"
 #include "platform/posix/registry_store_changes.h"
+#include "platform/posix/registry_store_files.h"
 #include "platform/posix/registry_store_sqlite.h"
 
 namespace zx::platform::registry_store {
@@ -55,6 +60,9 @@ class RegistryStore {
   // Opens the database file, creating it and its folders when missing.
   static LONG Open(const std::string& path, std::unique_ptr<RegistryStore>* store);
 
+  // Whether this user may only read the store.
+  bool ReadOnly() const { return readOnly_; }
+
   // Begins every call: moves the epoch on when another connection has
   // committed since the last call.
   LONG Refresh();
@@ -69,10 +77,13 @@ class RegistryStore {
   // are read in the same transaction if `first` asks for them.
   LONG FindKey(KeyId from, const std::vector<std::string>& parts, KeyId* found, FirstValuesRead* first = nullptr);
   // Makes the missing levels below `from`; *created tells whether the last
-  // one was made now. ERROR_KEY_DELETED when `from` is gone.
+  // one was made now. ERROR_KEY_DELETED when `from` is gone. In a read-only
+  // store only an existing key is found, and a missing one is
+  // ERROR_ACCESS_DENIED.
   LONG CreateKey(KeyId from, const std::vector<std::string>& parts, KeyId* key, bool* created);
   // Deletes the key the parts name below `from` (from itself when none):
-  // ERROR_ACCESS_DENIED when it has subkeys or is the root.
+  // ERROR_ACCESS_DENIED when it has subkeys, is the root or the store is
+  // read-only; ERROR_FILE_NOT_FOUND for a missing one in any store.
   LONG DeleteKey(KeyId from, const std::vector<std::string>& parts);
 
   // Subkey names and values in the registry's order.
@@ -105,13 +116,30 @@ class RegistryStore {
 
   RegistryStore() = default;
   LONG Initialise(const std::string& path);
+  LONG InitialiseWriter();
+  LONG InitialiseReader();
+  // Opens the database to be read as it is, when the log beside it holds
+  // nothing yet this user cannot share it with writers.
+  LONG OpenAsItIs();
+  // A store that nobody has made yet and this user may not make reads as an
+  // empty one until it appears; one this user may not read is refused.
+  LONG OpenFailed(int code);
+  LONG OpenEmpty();
+  // Whether a database read as it is may have changed since.
+  bool ChangedUnderneath() const;
+  LONG Reopen();
   LONG FindChild(KeyId parent, std::string_view fold, KeyId* child, bool* found);
   void Touch(KeyId key);
   void NewEpoch();
   int BeginWrite(WriteTransaction& transaction, WriteMark* mark);
   int EndWrite(WriteTransaction& transaction, const WriteMark& mark, bool changed);
 
+  std::string path_;
   Connection db_;
+  bool readOnly_ = false;
+  bool asItIs_ = false;  // opened immutable, or empty in memory: no writer had begun a log
+  bool reopen_ = false;  // the connection must be opened afresh
+  FileSignature opened_;  // of the database file read as it is
   ChangeWatch watch_;
   WalHeader header_;  // as read when the epoch was last confirmed
   std::uint64_t dataVersion_ = 0;  // used when the watch is not available

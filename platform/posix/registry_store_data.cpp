@@ -10,6 +10,10 @@ constexpr REGSAM kGenericWrite = 0x40000000u;
 constexpr REGSAM kGenericExecute = 0x20000000u;
 constexpr REGSAM kGenericAll = 0x10000000u;
 constexpr REGSAM kMaximumAllowed = 0x02000000u;
+constexpr REGSAM kWriteDac = 0x00040000u;
+constexpr REGSAM kWriteOwner = 0x00080000u;
+constexpr REGSAM kChangingRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | kWriteDac | kWriteOwner;
 
 }  // namespace
 
@@ -38,6 +42,16 @@ REGSAM GrantedAccess(REGSAM requested) {
   if (granted & kGenericWrite) granted |= KEY_WRITE;
   if (granted & (kGenericAll | kMaximumAllowed)) granted |= KEY_ALL_ACCESS;
   return granted;
+}
+
+LONG GrantedReadAccess(REGSAM requested, REGSAM* granted) {
+  *granted = GrantedAccess(requested & ~kMaximumAllowed);
+  if (requested & kMaximumAllowed) *granted |= KEY_READ;
+  if (*granted & kChangingRights) {
+    *granted = 0;
+    return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
 }
 
 }  // namespace zx::platform::registry_store

@@ -18,4 +18,10 @@ LONG CopyValueOut(const StoredValue& value, DWORD* type, BYTE* data, DWORD* size
 // The rights a requested access mask grants (generic rights mapped).
 REGSAM GrantedAccess(REGSAM requested);
 
+// The same for a key of a store this user may only read: ERROR_ACCESS_DENIED
+// when the mask asks for any right to change the key, as the platform answers
+// a user whom the key's security lets only read; MAXIMUM_ALLOWED grants
+// reading.
+LONG GrantedReadAccess(REGSAM requested, REGSAM* granted);
+
 }  // namespace zx::platform::registry_store

@@ -1,5 +1,7 @@
 #include "platform/posix/registry_store_sqlite.h"
 
+#include "platform/posix/registry_store_files.h"
+
 namespace zx::platform::registry_store {
 
 LONG StatusFromSqlite(int code) {
@@ -23,20 +25,18 @@ LONG StatusFromSqlite(int code) {
   }
 }
 
-Connection::~Connection() {
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
   for (auto& entry : statements_) sqlite3_finalize(entry.second);
+  statements_.clear();
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
-int Connection::Open(const std::string& path) {
-  int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-  if (code != SQLITE_OK) {
-    // A store the user may only read (a machine-wide root without rights).
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  }
+int Connection::OpenWith(const std::string& name, int flags) {
+  Close();
+  const int code = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -45,6 +45,22 @@ int Connection::Open(const std::string& path) {
   sqlite3_extended_result_codes(db_, 0);
   return SQLITE_OK;
 }
+
+int Connection::Open(const std::string& path) {
+  // The library itself falls back to reading a file this user may not write;
+  // a file that cannot be made is asked for once more, to be read.
+  const int code = OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (code == SQLITE_OK) return code;
+  return OpenWith(path, SQLITE_OPEN_READONLY);
+}
+
+int Connection::OpenImmutable(const std::string& path) {
+  return OpenWith(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+int Connection::OpenInMemory() { return OpenWith(":memory:", SQLITE_OPEN_READWRITE); }
+
+bool Connection::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 int Connection::Execute(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 

@@ -27,6 +27,14 @@ class Connection {
 
   // Opens the file read-write (creating it), falling back to read-only.
   int Open(const std::string& path);
+  // Opens the file to be read as a database nothing else changes: without
+  // locks, the log or the wal-index.
+  int OpenImmutable(const std::string& path);
+  // An empty database of this connection's own.
+  int OpenInMemory();
+  // Whether the connection may write (known once it is open).
+  bool ReadOnly() const;
+  void Close();
   // Runs statements without results (may hold several).
   int Execute(const char* sql);
   // The statement for this text, prepared once. Null if it does not compile.
@@ -34,6 +42,8 @@ class Connection {
   sqlite3* Handle() const { return db_; }
 
  private:
+  int OpenWith(const std::string& name, int flags);
+
   sqlite3* db_ = nullptr;
   // Keyed by the text's address: every caller passes a string literal.
   std::unordered_map<const char*, sqlite3_stmt*> statements_;

@@ -112,7 +112,9 @@ class StoreRegistry final : public Registry {
   // The value of that name, from the handle's list of values when it is
   // fresh; ERROR_KEY_DELETED once the key is gone.
   LONG FindValue(KeyEntry& entry, const Freshness& now, std::string_view name, const StoredValue** value);
-  HKEY NewHandle(const KeyEntry& parent, KeyId key, REGSAM sam);
+  // The rights a handle to a key of that store gets for the mask asked for.
+  static LONG Grant(const RegistryStore& store, REGSAM sam, REGSAM* granted);
+  HKEY NewHandle(const KeyEntry& parent, KeyId key, REGSAM granted);
 
   std::mutex lock_;
   std::array<std::unique_ptr<RegistryStore>, kRootCount> stores_;
@@ -158,7 +160,7 @@ LONG StoreRegistry::Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness*
       const LONG status = StoreOf(rootIndex, &found->store);
       if (status != ERROR_SUCCESS) return status;
       found->key = RegistryStore::kRootKey;
-      found->access = KEY_ALL_ACCESS;
+      found->access = found->store->ReadOnly() ? KEY_READ : KEY_ALL_ACCESS;
     }
   } else {
     found = handles_.Find(handle);
@@ -184,11 +186,17 @@ LONG StoreRegistry::Use(HKEY handle, REGSAM needed, KeyEntry** entry, Freshness*
   return ERROR_SUCCESS;
 }
 
-HKEY StoreRegistry::NewHandle(const KeyEntry& parent, KeyId key, REGSAM sam) {
+LONG StoreRegistry::Grant(const RegistryStore& store, REGSAM sam, REGSAM* granted) {
+  if (store.ReadOnly()) return registry_store::GrantedReadAccess(sam, granted);
+  *granted = registry_store::GrantedAccess(sam);
+  return ERROR_SUCCESS;
+}
+
+HKEY StoreRegistry::NewHandle(const KeyEntry& parent, KeyId key, REGSAM granted) {
   KeyEntry entry;
   entry.store = parent.store;
   entry.key = key;
-  entry.access = registry_store::GrantedAccess(sam);
+  entry.access = granted;
   return handles_.Add(std::move(entry));
 }
 
@@ -203,12 +211,16 @@ LONG StoreRegistry::OpenKey(HKEY root, const char* subKey, DWORD /*options*/, RE
     Freshness now;
     status = Use(root, 0, &parent, &now);
     if (status != ERROR_SUCCESS) return status;
+    REGSAM granted = 0;
+    const LONG grant = Grant(*parent->store, sam, &granted);
     KeyId key = parent->key;
     registry_store::FirstValuesRead first;
-    if (registry_store::GrantedAccess(sam) & KEY_QUERY_VALUE) first.limit = kListReadWhole;
+    if (granted & KEY_QUERY_VALUE) first.limit = kListReadWhole;
     status = parent->store->FindKey(parent->key, parts, &key, &first);
     if (status != ERROR_SUCCESS) return status;
-    *result = NewHandle(*parent, key, sam);
+    // A missing key is not found before any rights are refused.
+    if (grant != ERROR_SUCCESS) return grant;
+    *result = NewHandle(*parent, key, granted);
     // Just found, so known to exist until something changes.
     KeyEntry* opened = handles_.Find(*result);
     opened->knownAlive = parent->store->FreshnessOf(key);
@@ -243,7 +255,10 @@ LONG StoreRegistry::CreateKey(HKEY root, const char* subKey, DWORD reserved, cha
       status = parent->store->CreateKey(parent->key, parts, &key, &created);
       if (status != ERROR_SUCCESS) return status;
     }
-    *result = NewHandle(*parent, key, sam);
+    REGSAM granted = 0;
+    status = Grant(*parent->store, sam, &granted);
+    if (status != ERROR_SUCCESS) return status;
+    *result = NewHandle(*parent, key, granted);
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
   });

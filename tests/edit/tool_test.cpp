@@ -14,26 +14,13 @@
 #include "platform/platform_root.h"
 #include "tests/support/edit_machine.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/tool_process.h"
 
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 namespace zx::test {
 namespace {
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Tool() {
-  std::string path = ZX_TOOL_PATH;
-#if defined(_WIN32)
-  std::string windows = "Z:";
-  for (char c : path) windows += c == '/' ? '\\' : c;
-  return Quote(windows);
-#else
-  return Quote(path) + " --root " + Quote(platform::Root());
-#endif
-}
+std::string Tool() { return ToolCommand(); }
 
 // A registry file's string: backslashes and quotes escaped.
 std::string RegString(const std::string& text) {
@@ -89,10 +76,9 @@ class EditToolTest : public EditMachine {
     const std::string command =
         Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
 #if defined(_WIN32)
-    const int status = std::system(Quote(command).c_str());
+    const int status = ExitCode(std::system(Quote(command).c_str()));  // cmd /c takes the whole line in quotes
 #else
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const int status = ExitCode(std::system(command.c_str()));
 #endif
     out_ = Read("out.txt");
     errors_ = Read("err.txt");

@@ -12,6 +12,7 @@
 #include "platform/platform_root.h"
 #include "tests/regfile/regfile_test_util.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/tool_process.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -31,28 +32,9 @@ int ProcessId() {
 #endif
 }
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-// The tool's command line up to its command words.
-std::string Tool() {
-  std::string path = ZX_TOOL_PATH;
-#if defined(_WIN32)
-  // A path of the Linux file system, reached through Z: inside Wine.
-  std::string windows = "Z:";
-  for (char c : path) windows += c == '/' ? '\\' : c;
-  return Quote(windows);
-#else
-  return Quote(path) + " --root " + Quote(platform::Root());
-#endif
-}
-
-int ExitCode(int status) {
-#if defined(_WIN32)
-  return status;
-#else
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
+using zx::test::ExitCode;
+using zx::test::Quote;
+std::string Tool() { return zx::test::ToolCommand(); }
 
 class RegTool : public ::testing::Test {
  protected:
