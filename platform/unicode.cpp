@@ -76,49 +76,48 @@ char16_t ToUpper(char16_t c) {
   return UpperTable()[c];
 }
 
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t* point) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    length = 1, c = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char b = byte(at + k);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *point = c;
+  return length;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  while (i < n) {
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    int length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      length = 2, c = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      length = 3, c = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      length = 4, c = b0 & 0x07, minimum = 0x10000;
-    } else {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    char32_t point = 0;
+    const std::size_t length = DecodeUtf8(text, at, &point);
+    if (length == 0) {
       out.push_back(static_cast<char16_t>(kReplacement));
-      ++i;
+      ++at;  // resynchronise at the next byte
       continue;
     }
-    bool valid = i + static_cast<std::size_t>(length) <= n;
-    for (int k = 1; valid && k < length; ++k) {
-      const unsigned char b = byte(i + static_cast<std::size_t>(k));
-      if ((b & 0xC0) != 0x80) {
-        valid = false;
-      } else {
-        c = (c << 6) | (b & 0x3F);
-      }
-    }
-    if (!valid || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out.push_back(static_cast<char16_t>(kReplacement));
-      ++i;  // resynchronise at the next byte
-      continue;
-    }
-    AppendUtf16(out, c);
-    i += static_cast<std::size_t>(length);
+    AppendUtf16(out, point);
+    at += length;
   }
   return out;
 }
