@@ -178,6 +178,12 @@ class Document {
   void WriteDirtySectors();
   void WriteHeader();
   void Trim();
+  // Every write and size change of the file goes through these two, so that
+  // fileSize_ is the file's size on disk. A write past the end first grows the
+  // file to whole sectors beyond it: a writer killed at any moment never
+  // leaves a partial last sector.
+  void WriteBytes(std::uint64_t offset, const void* data, std::size_t size);
+  void SetFileSize(std::uint64_t size);
   static void SerializeEntry(const Entry& entry, std::uint8_t* out);
   void SetLeft(std::uint32_t node, std::uint32_t value);
   void SetRight(std::uint32_t node, std::uint32_t value);

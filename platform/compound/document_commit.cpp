@@ -146,7 +146,7 @@ void Document::WriteDirtySectors() {
   std::vector<std::uint8_t> run;
   std::uint32_t runStart = 0;
   auto flush = [&] {
-    if (!run.empty()) backing_->WriteAt(FileOffset(runStart), run.data(), run.size());
+    if (!run.empty()) WriteBytes(FileOffset(runStart), run.data(), run.size());
     run.clear();
   };
   for (const auto& [at, bytes] : sectors) {
@@ -185,7 +185,7 @@ void Document::CommitPoint() {
   MoveDirtyFat();
   WriteDirtySectors();
   const std::uint64_t end = FileOffset(fileSectors_);
-  if (backing_->Size() < end) backing_->SetSize(end);
+  if (fileSize_ < end) SetFileSize(end);
   WriteHeader();
   backing_->Flush();
 
@@ -208,6 +208,24 @@ void Document::CommitPoint() {
   changed_ = false;
 }
 
+void Document::WriteBytes(std::uint64_t offset, const void* data, std::size_t size) {
+  const std::uint64_t end = offset + size;
+  if (end > fileSize_) {
+    // Grown ahead by a share of its size, so that a stream growing in small
+    // writes does not change the file's size at every write; closing trims
+    // the file to its last sector again.
+    const std::uint64_t ahead = std::clamp<std::uint64_t>(fileSize_ / 4, 64 * 1024, 16 * 1024 * 1024);
+    const std::uint64_t wanted = std::max(end, fileSize_ + ahead);
+    SetFileSize((wanted + sectorSize_ - 1) & ~static_cast<std::uint64_t>(sectorSize_ - 1));
+  }
+  backing_->WriteAt(offset, data, size);
+}
+
+void Document::SetFileSize(std::uint64_t size) {
+  backing_->SetSize(size);
+  fileSize_ = size;
+}
+
 void Document::Flush() {
   CommitPoint();
   if (writable_ && !closed_) backing_->Sync();
@@ -218,8 +236,8 @@ void Document::Flush() {
 void Document::Trim() {
   std::uint32_t end = fileSectors_;
   while (end > 0 && end <= fat_.size() && fat_[end - 1] == kFreeSector) --end;
-  if (end == fileSectors_) return;
-  backing_->SetSize(FileOffset(end));
+  if (end == fileSectors_ && fileSize_ == FileOffset(end)) return;
+  SetFileSize(FileOffset(end));
   reusable_.erase(reusable_.lower_bound(end), reusable_.end());
   fileSectors_ = end;
 }

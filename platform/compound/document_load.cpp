@@ -253,8 +253,7 @@ void Document::PrepareWriting() {
   // stream grew; nothing points at them.
   if (fileSectors_ > fat_.size()) {
     fileSectors_ = static_cast<std::uint32_t>(fat_.size());
-    backing_->SetSize(FileOffset(fileSectors_));
-    fileSize_ = FileOffset(fileSectors_);
+    SetFileSize(FileOffset(fileSectors_));
   }
   committed_.assign(fat_.size(), false);
   for (std::uint32_t s = 0; s < fat_.size(); ++s) {

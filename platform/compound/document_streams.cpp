@@ -59,7 +59,7 @@ void Document::Transfer(const StreamChain& chain, std::uint64_t position, void* 
     if (readInto) {
       if (backing_->ReadAt(start, static_cast<std::uint8_t*>(readInto) + done, length) != length) Fail(STG_E_READFAULT);
     } else {
-      backing_->WriteAt(start, static_cast<const std::uint8_t*>(writeFrom) + done, length);
+      WriteBytes(start, static_cast<const std::uint8_t*>(writeFrom) + done, length);
     }
     done += length;
   }
@@ -232,7 +232,7 @@ void Document::PadLastSector(std::uint32_t id, const StreamChain& chain, std::ui
   static const std::vector<std::uint8_t> zeros(4096, 0);
   const std::size_t last = static_cast<std::size_t>((size - 1) >> sectorShift_);
   const std::uint32_t within = static_cast<std::uint32_t>(size & (sectorSize_ - 1));
-  backing_->WriteAt(FileOffset(chain.sectors[last]) + within, zeros.data(), sectorSize_ - within);
+  WriteBytes(FileOffset(chain.sectors[last]) + within, zeros.data(), sectorSize_ - within);
 }
 
 }  // namespace zx::compound
