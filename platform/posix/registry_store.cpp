@@ -194,6 +194,15 @@ void RegistryStore::NewEpoch() {
   children_.clear();
 }
 
+LONG RegistryStore::BeginWriteOn(KeyId key, WriteTransaction& transaction, WriteMark* mark) {
+  const int code = BeginWrite(transaction, mark);
+  if (code != SQLITE_OK) return Status(code);
+  bool exists = false;
+  const LONG status = KeyExists(key, &exists);
+  if (status != ERROR_SUCCESS) return status;
+  return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 int RegistryStore::BeginWrite(WriteTransaction& transaction, WriteMark* mark) {
   if (readOnly_) return SQLITE_READONLY;
   const int code = transaction.Begin();
@@ -281,12 +290,10 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
   }
   WriteTransaction transaction(db_);
   WriteMark mark;
-  int code = BeginWrite(transaction, &mark);
-  if (code != SQLITE_OK) return Status(code);
-  bool exists = false;
-  LONG status = KeyExists(from, &exists);
+  LONG status = BeginWriteOn(from, transaction, &mark);
   if (status != ERROR_SUCCESS) return status;
-  if (!exists) return ERROR_KEY_DELETED;
+  int code = SQLITE_OK;
+  bool exists = false;
   std::vector<KeyId> grown;  // keys that received a new subkey
   KeyId current = from;
   bool madeLast = false;
@@ -321,13 +328,11 @@ LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts)
   }
   WriteTransaction transaction(db_);
   WriteMark mark;
-  int code = BeginWrite(transaction, &mark);
-  if (code != SQLITE_OK) return Status(code);
-  bool exists = false;
-  LONG status = KeyExists(from, &exists);
+  LONG status = BeginWriteOn(from, transaction, &mark);
   if (status != ERROR_SUCCESS) return status;
-  if (!exists) return ERROR_KEY_DELETED;
+  int code = SQLITE_OK;
   // Looked up afresh: what the cache holds may be older than this lock.
+  bool exists = false;
   KeyId target = from;
   for (const std::string& part : parts) {
     status = FindChild(target, FoldName(part), &target, &exists);
@@ -440,12 +445,9 @@ LONG RegistryStore::GetValue(KeyId key, std::string_view name, StoredValue* valu
 LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, std::string_view data) {
   WriteTransaction transaction(db_);
   WriteMark mark;
-  int code = BeginWrite(transaction, &mark);
-  if (code != SQLITE_OK) return Status(code);
-  bool exists = false;
-  const LONG status = KeyExists(key, &exists);
+  LONG status = BeginWriteOn(key, transaction, &mark);
   if (status != ERROR_SUCCESS) return status;
-  if (!exists) return ERROR_KEY_DELETED;
+  int code = SQLITE_OK;
   {
     Run run(db_,
             "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
@@ -464,12 +466,9 @@ LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, std::
 LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
   WriteTransaction transaction(db_);
   WriteMark mark;
-  int code = BeginWrite(transaction, &mark);
-  if (code != SQLITE_OK) return Status(code);
-  bool exists = false;
-  const LONG status = KeyExists(key, &exists);
+  LONG status = BeginWriteOn(key, transaction, &mark);
   if (status != ERROR_SUCCESS) return status;
-  if (!exists) return ERROR_KEY_DELETED;
+  int code = SQLITE_OK;
   {
     Run run(db_, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
     code = run.Bind(1, key).Bind(2, FoldName(name)).Step();

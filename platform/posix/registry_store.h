@@ -132,6 +132,8 @@ class RegistryStore {
   void Touch(KeyId key);
   void NewEpoch();
   int BeginWrite(WriteTransaction& transaction, WriteMark* mark);
+  // BeginWrite, then the key must still exist (ERROR_KEY_DELETED otherwise).
+  LONG BeginWriteOn(KeyId key, WriteTransaction& transaction, WriteMark* mark);
   int EndWrite(WriteTransaction& transaction, const WriteMark& mark, bool changed);
 
   std::string path_;
