@@ -38,7 +38,13 @@ class ScratchPrefix {
  public:
   ScratchPrefix() : folder_(std::string(ZX_BINARY_DIR) + "/regfile-wine-" + std::to_string(getpid())) {
     fs::remove_all(folder_);
-    ready_ = Run(kWine, "wineboot --init") == 0 && Run(kWineServer, "-w") == 0 &&
+    // wineboot's exit code is not a reliable sign under load: the prefix is
+    // ready once its registry files are there. One more try if they are not.
+    for (int attempt = 0; attempt < 2 && !fs::exists(folder_ + "/system.reg"); ++attempt) {
+      Run(kWine, "wineboot --init");
+      Run(kWineServer, "-w");
+    }
+    ready_ = fs::exists(folder_ + "/system.reg") &&
              std::system((Environment() + Quote(kWineServer) + " -p >/dev/null 2>&1 </dev/null &").c_str()) == 0;
   }
   ~ScratchPrefix() {
