@@ -1,45 +1,33 @@
-// Locking and unlocking a base through the catalogue, which tells every
-// connected sink before it returns.
+// The catalogue's lock members: the base is found as the Base property finds
+// it; locking it and telling the sinks belong to the lock operations.
 #include <new>
 
 #include "component/catalogue_object.h"
-#include "platform/bstr.h"
+#include "platform/com_ptr.h"
+#include "users/catalogue_locks.h"
 
 namespace zx::component {
 
-template <class Change, class Event>
-HRESULT CatalogueObject::ChangeLock(VARIANT vtBase, Change change, Event event) {
+HRESULT CatalogueObject::LockBase(VARIANT vtBase, tagLOCKSTATE Lock) {
   try {
-    ComPtr<IUnknown> unknown;
-    const HRESULT found = get_Base(vtBase, unknown.Put());
+    ComPtr<IUnknown> base;
+    const HRESULT found = get_Base(vtBase, base.Put());
     if (FAILED(found)) return found;
-    ComPtr<IEDBase> base;
-    const HRESULT asked = unknown->QueryInterface(IID_IEDBase, base.PutVoid());
-    if (FAILED(asked)) return asked;
-    change(base.Get());
-    // The event names the first base of that name, which is the locked base
-    // itself unless an earlier base bears the same name.
-    Bstr name;
-    base->get_Name(name.Put());
-    const long position = catalogue_->IndexOfName(name.Text());
-    if (position < 0) return E_INVALIDARG;
-    event(static_cast<SHORT>(position));
-    return S_OK;
+    return users::LockThroughCatalogue(*catalogue_, base.Get(), Lock, events_.Sinks());
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
-HRESULT CatalogueObject::LockBase(VARIANT vtBase, tagLOCKSTATE Lock) {
-  return ChangeLock(
-      vtBase, [&](IEDBase* base) { base->LockBase(Lock); },
-      [&](SHORT position) { events_.Sinks().FireLockBase(position, static_cast<SHORT>(Lock)); });
-}
-
 HRESULT CatalogueObject::UnlockBase(VARIANT vtBase) {
-  return ChangeLock(
-      vtBase, [](IEDBase* base) { base->UnlockBase(); },
-      [&](SHORT position) { events_.Sinks().FireUnlockBase(position); });
+  try {
+    ComPtr<IUnknown> base;
+    const HRESULT found = get_Base(vtBase, base.Put());
+    if (FAILED(found)) return found;
+    return users::UnlockThroughCatalogue(*catalogue_, base.Get(), events_.Sinks());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 }  // namespace zx::component

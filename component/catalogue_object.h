@@ -45,11 +45,6 @@ class CatalogueObject
   catalogue::Catalogue& State() { return *catalogue_; }
 
  private:
-  // Locks or unlocks the selected base through a base object of its own and
-  // fires the event with the position its name is found at again.
-  template <class Change, class Event>
-  HRESULT ChangeLock(VARIANT vtBase, Change change, Event event);
-
   std::shared_ptr<catalogue::Catalogue> catalogue_;
   EventConnectionPoint events_{*this};
 };

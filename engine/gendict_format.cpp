@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/engine_interfaces.h"
+#include "objects/engine_interfaces.h"
 
 namespace zx::engine {
 namespace {

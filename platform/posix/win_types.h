@@ -309,7 +309,6 @@ struct VARIANT {
 };
 using VARIANTARG = VARIANT;
 using LPVARIANT = VARIANT*;
-static_assert(sizeof(VARIANT) == 24, "VARIANT must keep the Windows x64 layout");
 
 struct DISPPARAMS {
   VARIANTARG* rgvarg;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_ids.h"
+#include "objects/engine_ids.h"
 #include "tests/directions/direction_machine.h"
 
 namespace zx::test {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/engine_ids.h"
+#include "objects/engine_ids.h"
 #include "platform/com_ptr.h"
 #include "platform/registry.h"
 #include "tests/support/engine_setup.h"

@@ -1,5 +1,6 @@
-// Locking a base through its base object: the value lives in the catalogue's
-// record, so every object of the same base sees it. No events from here.
+// The base object's lock members, kept with the other lock operations. The
+// value lives in the catalogue's record, so every object of the same base
+// sees it. No events from here.
 #include "objects/base_object.h"
 #include "objects/object_status.h"
 

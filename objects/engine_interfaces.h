@@ -1,9 +1,11 @@
-// The two interfaces of the dictionary engine, slot by slot (slots 0 to 2
-// are IUnknown's). Only the slots the catalogue calls carry a meaning; the
-// others keep the table's shape and answer E_NOTIMPL.
+// The component's calling contract with a dictionary engine: the two
+// interfaces it calls, slot by slot (slots 0 to 2 are IUnknown's). Only the
+// slots the catalogue calls carry a meaning; the others keep the table's
+// shape and answer E_NOTIMPL. An engine (the reference one in engine/ among
+// them) implements them as declared here.
 #pragma once
 
-#include "engine/engine_ids.h"
+#include "objects/engine_ids.h"
 #include "platform/com.h"
 
 namespace zx::engine {

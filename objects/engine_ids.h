@@ -1,6 +1,6 @@
-// The identifiers of the dictionary engine: its class, whose class object is
-// asked for directly, the opening interface of that class object, and the
-// interface of an opened dictionary.
+// The identifiers of the dictionary engine the component calls: its class,
+// whose class object is asked for directly, the opening interface of that
+// class object, and the interface of an opened dictionary.
 #pragma once
 
 #include "platform/com.h"
