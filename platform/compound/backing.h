@@ -36,7 +36,11 @@ class Backing {
 // RenameFile. Not offered on Windows, where an open file cannot be renamed
 // over another open one (E_NOTIMPL).
 HRESULT CreateSideFile(const std::string& path, std::unique_ptr<Backing>* out);
+// Moves from over to. The caller has synced the file's bytes first, so that
+// the name never reaches the disk ahead of them.
 bool RenameFile(const std::string& from, const std::string& to);
+// Puts the folder holding path on the disk, with a rename made in it.
+bool SyncFolderOf(const std::string& path);
 
 // Gathers writes that follow on one another into larger ones (a growing
 // stream written in small pieces); any other access first hands the gathered
@@ -59,6 +63,9 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
                            std::unique_ptr<Backing>* out);
 
 std::unique_ptr<Backing> MemoryBacking(const void* data, std::size_t size);
+// Opens a compound file held in any backing, as the root storage (tests wrap
+// a backing to watch the writes).
+HRESULT OpenBacking(std::unique_ptr<Backing> backing, bool writable, IStorage** out);
 // Reads and writes image in place; the caller keeps it alive.
 std::unique_ptr<Backing> WritableMemoryBacking(std::vector<std::uint8_t>* image);
 

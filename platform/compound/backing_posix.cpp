@@ -149,6 +149,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   if (status == S_OK) {
     status = Guarded([&] {
       file->WriteAt(0, image.data(), image.size());
+      file->Sync();
       return S_OK;
     });
   }
@@ -156,6 +157,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   if (status != S_OK) ::unlink(side.c_str());
   if (old >= 0) ::close(old);
   if (status != S_OK) return status;
+  if (!SyncFolderOf(path)) return STG_E_WRITEFAULT;
   file->Renamed(path);
   *out = std::move(file);
   return S_OK;
@@ -176,6 +178,16 @@ HRESULT CreateSideFile(const std::string& path, std::unique_ptr<Backing>* out) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+bool SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
 
 }  // namespace zx::compound
 

@@ -125,9 +125,11 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   HRESULT status = Guarded([&] {
     File file(handle);
     file.WriteAt(0, image.data(), image.size());
+    file.Sync();
     return S_OK;
   });
-  if (status == S_OK && !MoveFileExW(side.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) status = E_FAIL;
+  if (status == S_OK && !MoveFileExW(side.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    status = E_FAIL;
   if (status != S_OK) {
     DeleteFileW(side.c_str());
     return status;
@@ -142,9 +144,12 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
 
 HRESULT CreateSideFile(const std::string&, std::unique_ptr<Backing>*) { return E_NOTIMPL; }
 
+// The rename is written through at once: there is no separate folder sync.
 bool RenameFile(const std::string& from, const std::string& to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool SyncFolderOf(const std::string&) { return true; }
 
 }  // namespace zx::compound
 

@@ -7,6 +7,11 @@
 // header last. A process that dies at any moment leaves the file as of the
 // last commit point. Commit points come when an element is released, when an
 // element is destroyed, on Commit and when the root is released.
+//
+// The last two also survive a power cut: the sectors the new header points at
+// are on the disk before the header is written, and the header before the
+// call returns. The others leave the order of writes to the system, as a
+// sync per released element would cost more than the writes themselves.
 #pragma once
 
 #include <cstdint>
@@ -107,9 +112,10 @@ class Document {
   void Write(std::uint32_t id, StreamChain& chain, std::uint64_t position, const void* buffer, std::size_t size);
   void Resize(std::uint32_t id, StreamChain& chain, std::uint64_t size);
 
-  // Writes everything changed and then the header (a commit point).
-  void CommitPoint();
-  // A commit point, then the bytes to the disk.
+  // Writes everything changed and then the header (a commit point); a
+  // durable one syncs the changed sectors before the header.
+  void CommitPoint(bool durable = false);
+  // A durable commit point, then the header to the disk (Commit).
   void Flush();
   // The root was released: a last commit point, the file trimmed and closed,
   // every open element reverted.

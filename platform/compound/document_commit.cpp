@@ -1,6 +1,7 @@
 // Commit points: every changed directory, mini-FAT, FAT and DIFAT sector is
 // moved to a sector the file on disk does not use and written there; the
-// header, written last, switches the file over in one write.
+// header, written last, switches the file over in one write. Commit and the
+// release of the root also sync before the header and after it.
 #include <algorithm>
 #include <map>
 
@@ -178,7 +179,7 @@ void Document::WriteHeader() {
   backing_->WriteAt(0, h, kHeaderSize);
 }
 
-void Document::CommitPoint() {
+void Document::CommitPoint(bool durable) {
   if (!writable_ || closed_ || !changed_) return;
   MoveDirtyMiniFat();
   MoveDirtyDirectory();
@@ -186,6 +187,9 @@ void Document::CommitPoint() {
   WriteDirtySectors();
   const std::uint64_t end = FileOffset(fileSectors_);
   if (fileSize_ < end) SetFileSize(end);
+  // The system may put writes on the disk in any order: the sectors the new
+  // header points at go first.
+  if (durable) backing_->Sync();
   WriteHeader();
   backing_->Flush();
 
@@ -227,8 +231,9 @@ void Document::SetFileSize(std::uint64_t size) {
 }
 
 void Document::Flush() {
-  CommitPoint();
-  if (writable_ && !closed_) backing_->Sync();
+  if (!writable_ || closed_) return;
+  CommitPoint(true);
+  backing_->Sync();
 }
 
 // Free sectors at the end of the file go; nothing the header points at lies
@@ -246,8 +251,9 @@ void Document::Close() {
   if (closed_) return;
   if (writable_ && loaded_) {
     Guarded([&] {
-      CommitPoint();
+      CommitPoint(true);
       Trim();
+      backing_->Sync();
       return S_OK;
     });
   }

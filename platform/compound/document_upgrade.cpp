@@ -1,6 +1,7 @@
 // A version 3 file that would pass 2 GB is rewritten as version 4 beside
-// itself, with every entry under the same number, and renamed into place:
-// a crash leaves the old file or the new one, and open elements go on.
+// itself, with every entry under the same number, synced and renamed into
+// place: a crash or a power cut leaves the old file or the new one, and open
+// elements go on.
 #include <atomic>
 #include <cstdio>
 
@@ -33,6 +34,7 @@ void Document::UpgradeToVersion4() {
   std::unique_ptr<Backing> side;
   if (path.empty() || FAILED(CreateSideFile(path, &side))) return;  // the hard limit answers later
   const std::string sidePath = side->Path();
+  bool renamed = false;
   HRESULT status = Guarded([&] {
     const std::vector<std::uint8_t> image = EmptyImage(4);
     side->WriteAt(0, image.data(), image.size());
@@ -65,18 +67,20 @@ void Document::UpgradeToVersion4() {
         at += n;
       }
     }
-    next->CommitPoint();
-    next->backing_->Flush();
+    next->CommitPoint(true);
+    next->backing_->Sync();
     backing_->Flush();
     if (!RenameFile(sidePath, path)) Fail(STG_E_WRITEFAULT);
+    renamed = true;
     next->backing_->Renamed(path);
     TakeStateFrom(*next);
     next->closed_ = true;
     ++generation_;
+    if (!SyncFolderOf(path)) Fail(STG_E_WRITEFAULT);
     return S_OK;
   });
   if (FAILED(status)) {
-    std::remove(sidePath.c_str());
+    if (!renamed) std::remove(sidePath.c_str());
     Fail(status);
   }
 }

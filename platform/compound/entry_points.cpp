@@ -71,7 +71,15 @@ HRESULT OpenImageForWriting(std::vector<std::uint8_t>* image, IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   if (!image) return STG_E_INVALIDPOINTER;
-  return Root(WritableMemoryBacking(image), true, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, u"", out);
+  return OpenBacking(WritableMemoryBacking(image), true, out);
+}
+
+HRESULT OpenBacking(std::unique_ptr<Backing> backing, bool writable, IStorage** out) {
+  if (!out) return STG_E_INVALIDPOINTER;
+  *out = nullptr;
+  if (!backing) return STG_E_INVALIDPOINTER;
+  const DWORD mode = STGM_SHARE_EXCLUSIVE | (writable ? STGM_READWRITE : STGM_READ);
+  return Root(std::move(backing), writable, mode, u"", out);
 }
 
 }  // namespace zx::compound

@@ -139,7 +139,7 @@ HRESULT StreamObject::Commit(DWORD) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
   return Guarded([&] {
-    document_->CommitPoint();
+    document_->Flush();
     return S_OK;
   });
 }

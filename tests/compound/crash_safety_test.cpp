@@ -140,20 +140,39 @@ TEST(CrashSafety, KilledWritersLeaveAValidFileWithEveryCompletedElement) {
 }
 
 // Replacing a file with 0x1012 leaves the old file whole until the new one
-// takes its name.
+// takes its name: afterwards the file is the old one, byte for byte, or the
+// new one with every element its writer completed.
 TEST(CrashSafety, ReplacingAFileKeepsTheOldOneUntilTheNewIsInPlace) {
   std::mt19937 random(7);
+  int replaced = 0;
   for (int trial = 0; trial < 10; ++trial) {
     const std::string path = NewPath("replace");
-    ASSERT_TRUE(RunAndKill(path, true, 0, std::chrono::seconds(30)).finished);
+    // The old file differs from every file the second writer makes: its
+    // streams are numbered from 400.
+    ASSERT_TRUE(RunAndKill(path, true, 400, std::chrono::seconds(30)).finished);
+    const std::vector<std::uint8_t> old = ReadFileBytes(Native(path));
     const auto after = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random));
     const Outcome outcome = RunAndKill(path, true, 0, after);
-    const FormatReport report = CheckFormat(ReadFileBytes(Native(path)));
-    ASSERT_TRUE(report.ok()) << report.Text();
+    const std::string label = "trial " + std::to_string(trial) + " after " + std::to_string(after.count()) + "us";
+    if (ReadFileBytes(Native(path)) == old) {
+      // Only a writer that never got its new file in place leaves the old one.
+      EXPECT_LT(outcome.completed, 0) << label << ": the old file is back after the new one took its name";
+      continue;
+    }
+    ++replaced;
     ComPtr<IStorage> root;
-    ASSERT_EQ(Engine().open(path, kRead, root.Put()), S_OK);
-    (void)outcome;
+    ASSERT_EQ(Engine().open(path, kRead, root.Put()), S_OK) << label;
+    for (const Child& child : List(root.Get())) {
+      ComPtr<IStorage> folder;
+      ASSERT_EQ(root->OpenStorage(O(child.name), nullptr, kRead, nullptr, 0, folder.Put()), S_OK);
+      for (const Child& stream : List(folder.Get()))
+        EXPECT_LT(std::stoi(std::string(stream.name.begin() + 1, stream.name.end())), 400)
+            << label << ": an element of the old file in the new one";
+    }
+    root.Reset();
+    Verify(path, 0, outcome, label);
   }
+  EXPECT_GT(replaced, 0) << "no writer got its new file in place";
 }
 
 TEST(ProcessSharing, AFileOpenInAnotherProcessCannotBeOpened) {
