@@ -6,11 +6,13 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com.h"
 #include "platform/com_ptr.h"
 #include "platform/strings.h"
+#include "platform/unicode.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/json_writer.h"
 
@@ -138,57 +140,167 @@ int Ls(const Invocation& call) {
   return 0;
 }
 
-HRESULT PackFolder(const fs::path& folder, IStorage* storage) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    const std::u16string name = entry.path().filename().u16string();
-    if (entry.is_directory()) {
-      ComPtr<IStorage> sub;
-      HRESULT status = storage->CreateStorage(O(name), kCreate, 0, 0, sub.Put());
-      if (SUCCEEDED(status)) status = PackFolder(entry.path(), sub.Get());
-      if (FAILED(status)) return status;
-    } else if (entry.is_regular_file()) {
-      ComPtr<IStream> stream;
-      HRESULT status = storage->CreateStream(O(name), kCreate, 0, 0, stream.Put());
-      if (FAILED(status)) return status;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::vector<char> buffer(1 << 20);
-      while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const ULONG got = static_cast<ULONG>(in.gcount());
-        if (got == 0) break;
-        ULONG written = 0;
-        status = stream->Write(buffer.data(), got, &written);
-        if (FAILED(status)) return status;
-      }
-      if (in.bad()) return STG_E_READFAULT;
-    }
+// What a folder tree becomes: checked whole before anything is written.
+struct PackEntry {
+  fs::path path;
+  std::u16string name;
+  bool folder;
+  std::vector<PackEntry> children;
+};
+
+// A file name as people read it, whatever its bytes.
+std::string Shown(const fs::path& path) {
+  if constexpr (std::is_same_v<fs::path::value_type, char>) {
+    return platform::unicode::Utf16ToUtf8(platform::unicode::Utf8ToUtf16(path.native()));
+  } else {
+    return platform::FromUtf16(path.u16string());
   }
-  return error ? STG_E_PATHNOTFOUND : S_OK;
 }
 
+// An element name from a file name: well-formed text (UTF-8 on POSIX) within
+// what the format holds. Empty with a reason in *why otherwise.
+std::u16string ElementName(const fs::path& file, std::string* why) {
+  std::u16string name;
+  const fs::path leaf = file.filename();
+  if constexpr (std::is_same_v<fs::path::value_type, char>) {
+    const std::string& native = leaf.native();
+    for (std::size_t at = 0; at < native.size();) {
+      char32_t point = 0;
+      const std::size_t length = platform::unicode::DecodeUtf8(native, at, &point);
+      if (length == 0) {
+        *why = "has a name that is not UTF-8";
+        return {};
+      }
+      at += length;
+    }
+    name = platform::unicode::Utf8ToUtf16(native);
+  } else {
+    name = leaf.u16string();
+  }
+  if (name.size() > 31) {
+    *why = "has a name longer than the 31 characters an element name holds";
+  } else if (name.find_first_of(u"\\/:!") != std::u16string::npos) {
+    *why = "has a name with a character an element name cannot hold (\\ / : !)";
+  }
+  return why->empty() ? name : std::u16string();
+}
+
+// Reads the tree without following links; false with a message on anything
+// that cannot be packed as it is.
+bool ScanFolder(const fs::path& folder, std::vector<PackEntry>& out, std::string* refusal) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const fs::path& path = it->path();
+    const fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    std::string why;
+    const std::u16string name = ElementName(path, &why);
+    if (fs::is_symlink(status)) {
+      why = "is a symbolic link; links are not followed";
+    } else if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+      why = "is neither a folder nor a regular file";
+    }
+    if (!why.empty()) {
+      *refusal = Shown(path) + " " + why;
+      return false;
+    }
+    PackEntry entry{path, name, fs::is_directory(status), {}};
+    if (entry.folder && !ScanFolder(path, entry.children, refusal)) return false;
+    out.push_back(std::move(entry));
+  }
+  if (error) {
+    *refusal = "cannot read " + Shown(folder) + ": " + error.message();
+    return false;
+  }
+  return true;
+}
+
+HRESULT PackFile(const fs::path& file, IStream* stream) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return STG_E_READFAULT;
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const ULONG got = static_cast<ULONG>(in.gcount());
+    if (got == 0) break;
+    ULONG written = 0;
+    const HRESULT status = stream->Write(buffer.data(), got, &written);
+    if (FAILED(status)) return status;
+  }
+  return in.bad() ? STG_E_READFAULT : S_OK;
+}
+
+// Writes the tree; on a failure *failed names the file or folder.
+HRESULT PackTree(const std::vector<PackEntry>& entries, IStorage* storage, fs::path* failed) {
+  for (const PackEntry& entry : entries) {
+    HRESULT status;
+    if (entry.folder) {
+      ComPtr<IStorage> sub;
+      status = storage->CreateStorage(O(entry.name), kCreate, 0, 0, sub.Put());
+      if (SUCCEEDED(status)) status = PackTree(entry.children, sub.Get(), failed);
+    } else {
+      ComPtr<IStream> stream;
+      status = storage->CreateStream(O(entry.name), kCreate, 0, 0, stream.Put());
+      if (SUCCEEDED(status)) status = PackFile(entry.path, stream.Get());
+    }
+    if (FAILED(status)) {
+      if (failed->empty()) *failed = entry.path;
+      return status;
+    }
+  }
+  return S_OK;
+}
+
+// The archive is written beside its target and takes the target's name only
+// when whole: a failed or killed pack leaves the previous file as it was.
 int Pack(const Invocation& call) {
   if (call.args.size() != 2) return 2;
-  if (!fs::is_directory(call.args[0])) {
+  std::error_code error;
+  if (!fs::is_directory(call.args[0], error)) {
     *call.err << "zexedbase: " << call.args[0] << " is not a folder\n";
     return 1;
   }
-  ComPtr<IStorage> root;
-  HRESULT status = StgCreateDocfile(O(StoragePath(call.args[1])), kCreate, 0, root.Put());
-  if (SUCCEEDED(status)) status = PackFolder(call.args[0], root.Get());
-  if (FAILED(status)) {
-    *call.err << "zexedbase: packing into " << call.args[1] << " failed: " << Status(status) << "\n";
+  std::vector<PackEntry> tree;
+  std::string refusal;
+  if (!ScanFolder(call.args[0], tree, &refusal)) {
+    *call.err << "zexedbase: " << refusal << "; nothing written\n";
     return 1;
   }
-  return 0;
+  const fs::path target = call.args[1];
+  fs::path side = target;
+  side += ".~zxpack";
+  fs::path failed;
+  ComPtr<IStorage> root;
+  HRESULT status = StgCreateDocfile(O(StoragePath(side.string())), kCreate, 0, root.Put());
+  if (SUCCEEDED(status)) status = PackTree(tree, root.Get(), &failed);
+  if (SUCCEEDED(status)) status = root->Commit(STGC_DEFAULT);
+  root.Reset();
+  if (SUCCEEDED(status)) {
+    fs::rename(side, target, error);
+    if (!error) return 0;
+    *call.err << "zexedbase: cannot put the archive in place as " << call.args[1] << ": " << error.message() << "\n";
+    fs::remove(side, error);
+    return 1;
+  }
+  fs::remove(side, error);
+  *call.err << "zexedbase: packing into " << call.args[1] << " failed";
+  if (!failed.empty()) *call.err << " at " << Shown(failed);
+  *call.err << ": " << Status(status) << "; the file is left as it was\n";
+  return 1;
 }
 
 // A name that is one plain file name on every system: no separators, no
 // characters Windows refuses, not "." or "..", no device name.
 bool SafeFileName(const std::u16string& name) {
   if (name.empty() || name == u"." || name == u"..") return false;
-  for (const char16_t c : name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
     if (c < 0x20 || std::u16string_view(u"/\\:*?\"<>|").find(c) != std::u16string_view::npos) return false;
+    // A surrogate stands only in a pair: a lone one is no character at all.
+    if (c >= 0xD800 && c <= 0xDBFF && (i + 1 == name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF))
+      return false;
+    if (c >= 0xDC00 && c <= 0xDFFF && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF)) return false;
   }
   if (name.back() == u'.' || name.back() == u' ') return false;
   // Device names, which Windows opens whatever the folder and extension.
@@ -223,7 +335,7 @@ int Unpack(const Invocation& call) {
   if (call.args.size() != 2) return 2;
   const fs::path folder = call.args[1];
   std::error_code error;
-  if (fs::exists(folder) && !fs::is_empty(folder, error)) {
+  if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {
     *call.err << "zexedbase: " << call.args[1] << " exists and is not empty\n";
     return 1;
   }

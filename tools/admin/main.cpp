@@ -1,7 +1,9 @@
 // zexedbase: the administration tool of the catalogue of dictionary bases.
 //
 //   zexedbase [--root DIR] COMMAND ARGS...
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,16 @@ int main(int argc, char** argv) {
     if (command.name == name) {
       Invocation call{std::vector<std::string>(words.begin() + static_cast<long>(at) + 1, words.end()), &std::cout,
                       &std::cerr};
-      return command.run(call);
+      // Each command reports its own failures; this is the last word on any
+      // it did not foresee, so that the tool never aborts.
+      try {
+        return command.run(call);
+      } catch (const std::bad_alloc&) {
+        std::cerr << "zexedbase: " << name << " failed: out of memory\n";
+      } catch (const std::exception& error) {
+        std::cerr << "zexedbase: " << name << " failed: " << error.what() << "\n";
+      }
+      return 1;
     }
   }
   std::cerr << "zexedbase: unknown command " << name << "\n";
