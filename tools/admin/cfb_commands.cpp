@@ -6,7 +6,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/com.h"
@@ -148,36 +147,32 @@ struct PackEntry {
   std::vector<PackEntry> children;
 };
 
-// A file name as people read it, whatever its bytes.
-std::string Shown(const fs::path& path) {
-  if constexpr (std::is_same_v<fs::path::value_type, char>) {
-    return platform::unicode::Utf16ToUtf8(platform::unicode::Utf8ToUtf16(path.native()));
-  } else {
-    return platform::FromUtf16(path.u16string());
+// File names are bytes on POSIX (UTF-8 when they are text) and UTF-16 on
+// Windows.
+[[maybe_unused]] bool WellFormed(const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    char32_t point = 0;
+    const std::size_t length = platform::unicode::DecodeUtf8(bytes, at, &point);
+    if (length == 0) return false;
+    at += length;
   }
+  return true;
 }
+[[maybe_unused]] bool WellFormed(const std::wstring&) { return true; }
+[[maybe_unused]] std::u16string Units(const std::string& bytes) { return platform::unicode::Utf8ToUtf16(bytes); }
+[[maybe_unused]] std::u16string Units(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
 
-// An element name from a file name: well-formed text (UTF-8 on POSIX) within
-// what the format holds. Empty with a reason in *why otherwise.
+// A file name as people read it, whatever its bytes.
+std::string Shown(const fs::path& path) { return platform::FromUtf16(Units(path.native())); }
+
+// An element name from a file name: well-formed text within what the format
+// holds. Empty with a reason in *why otherwise.
 std::u16string ElementName(const fs::path& file, std::string* why) {
-  std::u16string name;
   const fs::path leaf = file.filename();
-  if constexpr (std::is_same_v<fs::path::value_type, char>) {
-    const std::string& native = leaf.native();
-    for (std::size_t at = 0; at < native.size();) {
-      char32_t point = 0;
-      const std::size_t length = platform::unicode::DecodeUtf8(native, at, &point);
-      if (length == 0) {
-        *why = "has a name that is not UTF-8";
-        return {};
-      }
-      at += length;
-    }
-    name = platform::unicode::Utf8ToUtf16(native);
-  } else {
-    name = leaf.u16string();
-  }
-  if (name.size() > 31) {
+  const std::u16string name = Units(leaf.native());
+  if (!WellFormed(leaf.native())) {
+    *why = "has a name that is not UTF-8";
+  } else if (name.size() > 31) {
     *why = "has a name longer than the 31 characters an element name holds";
   } else if (name.find_first_of(u"\\/:!") != std::u16string::npos) {
     *why = "has a name with a character an element name cannot hold (\\ / : !)";
