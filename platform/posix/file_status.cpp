@@ -31,7 +31,6 @@ bool IsFolder(const std::string& native) {
   return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-constexpr DWORD kErrorDiskFull = 112;
 constexpr DWORD kErrorFilenameTooLong = 206;
 
 DWORD ErrorFor(int error, const std::string& native) {
@@ -51,7 +50,7 @@ DWORD ErrorFor(int error, const std::string& native) {
       return ERROR_SHARING_VIOLATION;
     case ENOSPC:
     case EDQUOT:
-      return kErrorDiskFull;
+      return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return kErrorFilenameTooLong;
     case ENOMEM:

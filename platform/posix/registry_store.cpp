@@ -1,5 +1,10 @@
 #include "platform/posix/registry_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -38,6 +43,18 @@ constexpr const char* kLogLimit = "PRAGMA journal_size_limit=8388608";
 
 LONG Status(int code) { return StatusFromSqlite(code); }
 
+// Gives a new database file its schema, in write-ahead-log mode, everything
+// synced into the file itself when the connection closes.
+LONG InitialiseFile(const std::string& path) {
+  Connection fresh;
+  int code = fresh.OpenNew(path);
+  if (code == SQLITE_OK) code = fresh.Execute("PRAGMA synchronous=FULL");
+  if (code == SQLITE_OK) code = fresh.Execute("PRAGMA journal_mode=WAL");
+  if (code == SQLITE_OK) code = fresh.Execute(kSchema);
+  if (code == SQLITE_OK) code = fresh.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  return Status(code);
+}
+
 }  // namespace
 
 LONG RegistryStore::Open(const std::string& path, std::unique_ptr<RegistryStore>* store) {
@@ -51,9 +68,19 @@ LONG RegistryStore::Open(const std::string& path, std::unique_ptr<RegistryStore>
 
 LONG RegistryStore::Initialise(const std::string& path) {
   path_ = path;
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  const int code = db_.Open(path);
+  return OpenFile();
+}
+
+LONG RegistryStore::OpenFile() {
+  readOnly_ = false;
+  asItIs_ = false;
+  missing_ = false;
+  watch_ = ChangeWatch();
+  // Every store file is made whole before it gets its name (MakeFile): an
+  // empty one was cut short afterwards, as the library would read it as a
+  // new, empty database.
+  if (SignatureOf(path_).size == 0) return ERROR_REGISTRY_CORRUPT;
+  const int code = db_.Open(path_);
   if (code != SQLITE_OK) return OpenFailed(code);
   sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
   return db_.ReadOnly() ? InitialiseReader() : InitialiseWriter();
@@ -76,9 +103,31 @@ LONG RegistryStore::OpenEmpty() {
   if (code != SQLITE_OK) return Status(code);
   code = db_.Execute(kSchema);
   if (code != SQLITE_OK) return Status(code);
-  readOnly_ = true;
   asItIs_ = true;
+  missing_ = true;
   return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::MakeFile() {
+  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) return StatusOfErrno(failed.value());
+  // Made under a name of its own, then linked to the store's name, which
+  // fails when another process has made the store meanwhile: that one is
+  // used, and nobody ever sees a store file that is not whole.
+  static std::atomic<unsigned> made{0};
+  const std::string temporary = path_ + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return StatusOfErrno(errno);
+  close(fd);
+  LONG status = InitialiseFile(temporary);
+  if (status == ERROR_SUCCESS && link(temporary.c_str(), path_.c_str()) != 0 && errno != EEXIST)
+    status = StatusOfErrno(errno);
+  for (const char* suffix : {"", "-wal", "-shm"}) unlink((temporary + suffix).c_str());
+  if (status != ERROR_SUCCESS) return status;
+  SyncFolder(folder.string());
+  return OpenFile();
 }
 
 LONG RegistryStore::InitialiseWriter() {
@@ -142,12 +191,7 @@ bool RegistryStore::ChangedUnderneath() const {
   return !LogIsEmpty(path_) || SignatureOf(path_) != opened_;
 }
 
-LONG RegistryStore::Reopen() {
-  const int code = db_.Open(path_);
-  if (code != SQLITE_OK) return OpenFailed(code);
-  sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
-  return InitialiseReader();
-}
+LONG RegistryStore::Reopen() { return OpenFile(); }
 
 LONG RegistryStore::Refresh() {
   if (asItIs_ && ChangedUnderneath()) reopen_ = true;
@@ -195,6 +239,12 @@ void RegistryStore::NewEpoch() {
 }
 
 LONG RegistryStore::BeginWriteOn(KeyId key, WriteTransaction& transaction, WriteMark* mark) {
+  if (missing_) {
+    // The first write to a store nobody has made yet makes it.
+    const LONG made = MakeFile();
+    if (made != ERROR_SUCCESS) return made;
+    NewEpoch();
+  }
   const int code = BeginWrite(transaction, mark);
   if (code != SQLITE_OK) return Status(code);
   bool exists = false;
@@ -321,7 +371,7 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
 }
 
 LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts) {
-  if (readOnly_) {
+  if (readOnly_ || missing_) {
     KeyId target = from;
     const LONG status = FindKey(from, parts, &target);
     return status == ERROR_SUCCESS ? ERROR_ACCESS_DENIED : status;
@@ -464,6 +514,7 @@ LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, std::
 }
 
 LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
+  if (missing_) return ERROR_FILE_NOT_FOUND;  // nothing to delete, and no store to make for it
   WriteTransaction transaction(db_);
   WriteMark mark;
   LONG status = BeginWriteOn(key, transaction, &mark);

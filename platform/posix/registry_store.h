@@ -12,6 +12,12 @@
 // A store this user may not write (the machine's, opened by another user) is
 // read only: every write answers ERROR_ACCESS_DENIED, and what its writers
 // commit is still seen at the next call.
+//
+// A store whose file is missing reads as an empty one, and its file is made
+// at the first write. A file that is not a whole store (not a database,
+// cut short, damaged) answers ERROR_REGISTRY_CORRUPT, one that cannot be
+// reached or read ERROR_REGISTRY_IO_FAILED, as the platform answers for a
+// damaged hive; a full disk answers ERROR_DISK_FULL.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +63,7 @@ class RegistryStore {
  public:
   static constexpr KeyId kRootKey = 1;
 
-  // Opens the database file, creating it and its folders when missing.
+  // Opens the database file; a missing one reads as empty until written.
   static LONG Open(const std::string& path, std::unique_ptr<RegistryStore>* store);
 
   // Whether this user may only read the store.
@@ -116,13 +122,17 @@ class RegistryStore {
 
   RegistryStore() = default;
   LONG Initialise(const std::string& path);
+  // Opens the store's file as it is now: to write, to read, or as missing.
+  LONG OpenFile();
+  // Makes the missing store's file and opens it.
+  LONG MakeFile();
   LONG InitialiseWriter();
   LONG InitialiseReader();
   // Opens the database to be read as it is, when the log beside it holds
   // nothing yet this user cannot share it with writers.
   LONG OpenAsItIs();
-  // A store that nobody has made yet and this user may not make reads as an
-  // empty one until it appears; one this user may not read is refused.
+  // A store that nobody has made yet reads as an empty one until it appears;
+  // one this user may not read is refused.
   LONG OpenFailed(int code);
   LONG OpenEmpty();
   // Whether a database read as it is may have changed since.
@@ -140,6 +150,7 @@ class RegistryStore {
   Connection db_;
   bool readOnly_ = false;
   bool asItIs_ = false;  // opened immutable, or empty in memory: no writer had begun a log
+  bool missing_ = false;  // empty in memory: the file is made at the first write
   bool reopen_ = false;  // the connection must be opened afresh
   FileSignature opened_;  // of the database file read as it is
   ChangeWatch watch_;

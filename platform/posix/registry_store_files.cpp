@@ -1,5 +1,6 @@
 #include "platform/posix/registry_store_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,29 @@ FileSignature SignatureOf(const std::string& path) {
   signature.modified = Nanoseconds(file.st_mtim);
   signature.changed = Nanoseconds(file.st_ctim);
   return signature;
+}
+
+LONG StatusOfErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:  // a folder on the way that is a file, a failing device
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 std::string FileUri(const std::string& path) {

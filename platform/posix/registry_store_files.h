@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/com.h"
+
 namespace zx::platform::registry_store {
 
 enum class FileState { kMissing, kUnreadable, kReadable };
@@ -33,6 +35,12 @@ struct FileSignature {
 };
 
 FileSignature SignatureOf(const std::string& path);
+
+// What a failed file call's errno stands for as a registry status.
+LONG StatusOfErrno(int error);
+
+// Makes the names of files just made in the folder durable.
+void SyncFolder(const std::string& folder);
 
 // An SQLite URI naming a file, for the open options only a URI can give.
 std::string FileUri(const std::string& path);

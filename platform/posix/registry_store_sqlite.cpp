@@ -16,6 +16,8 @@ LONG StatusFromSqlite(int code) {
       return ERROR_ACCESS_DENIED;
     case SQLITE_NOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
@@ -47,12 +49,11 @@ int Connection::OpenWith(const std::string& name, int flags) {
 }
 
 int Connection::Open(const std::string& path) {
-  // The library itself falls back to reading a file this user may not write;
-  // a file that cannot be made is asked for once more, to be read.
-  const int code = OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (code == SQLITE_OK) return code;
-  return OpenWith(path, SQLITE_OPEN_READONLY);
+  // The library itself falls back to reading a file this user may not write.
+  return OpenWith(path, SQLITE_OPEN_READWRITE);
 }
+
+int Connection::OpenNew(const std::string& path) { return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
 
 int Connection::OpenImmutable(const std::string& path) {
   return OpenWith(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);

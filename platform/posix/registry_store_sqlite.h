@@ -25,8 +25,10 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Opens the file read-write (creating it), falling back to read-only.
+  // Opens an existing file read-write, falling back to read-only.
   int Open(const std::string& path);
+  // Opens the file read-write, creating it when missing.
+  int OpenNew(const std::string& path);
   // Opens the file to be read as a database nothing else changes: without
   // locks, the log or the wal-index.
   int OpenImmutable(const std::string& path);
