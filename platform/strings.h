@@ -19,6 +19,13 @@ BSTR ToBstr(std::string_view text);
 std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view text);
 
+// The same conversions, refusing instead of replacing: false when a byte
+// sequence of the text is no character of the system code page, or when a
+// UTF-16 character has no form in it (it never becomes "?" or U+FFFD, so two
+// different names never become one). *out is left alone then.
+bool ToUtf16Exact(std::string_view text, std::u16string* out);
+bool FromUtf16Exact(std::u16string_view text, std::string* out);
+
 // Case-insensitive comparison of names in the system code page, folding
 // every letter that has a simple case mapping (not only ASCII): the rule of
 // the run-time library's _mbsicmp in a locale of the system code page.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/com.h"
 #include "platform/strings.h"
@@ -27,6 +28,22 @@ std::string FromBstr(BSTR text) {
 BSTR ToBstr(std::string_view text) {
   const std::u16string wide = ToUtf16(text);
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+}
+
+// A conversion is exact when it comes back to where it started: the
+// replacement character, "?" and best-fit letters never do.
+bool ToUtf16Exact(std::string_view text, std::u16string* out) {
+  std::u16string wide = ToUtf16(text);
+  if (FromUtf16(wide) != text) return false;
+  *out = std::move(wide);
+  return true;
+}
+
+bool FromUtf16Exact(std::u16string_view text, std::string* out) {
+  std::string narrow = FromUtf16(text);
+  if (ToUtf16(narrow) != text) return false;
+  *out = std::move(narrow);
+  return true;
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {

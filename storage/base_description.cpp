@@ -1,0 +1,165 @@
+#include "storage/base_description.h"
+
+#include <string>
+#include <utility>
+
+#include "catalogue/creating.h"
+#include "catalogue/registry_key.h"
+#include "catalogue/registry_layout.h"
+#include "platform/strings.h"
+#include "storage/base_format.h"
+#include "storage/statuses.h"
+#include "storage/storage_calls.h"
+#include "storage/storage_failure.h"
+
+namespace zx::storage {
+namespace {
+
+using catalogue::BaseRecord;
+using catalogue::DirectionRecord;
+
+HKEY RootOf(const BaseRecord& record) { return record.isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+// The key's last part with the backslash before it ("\EngRus").
+std::string LastPart(const std::string& keyPath) {
+  const std::size_t slash = keyPath.rfind('\\');
+  return slash == std::string::npos ? "\\" + keyPath : keyPath.substr(slash);
+}
+
+HRESULT RegistryStatus(LONG error) { return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error); }
+
+std::string ReadStreamOnce(IStream* stream, ULONG size) {
+  std::string bytes(size, '\0');
+  bytes.resize(ReadOnce(stream, bytes.data(), size));
+  return bytes;
+}
+
+// "Info" decoded into the record's name and identifier as the mode takes
+// them.
+void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
+  ComPtr<IStream> info = OpenChildStream(storage, ElementName(kInfo));
+  const std::string bytes = ReadStreamOnce(info.Get(), kInfoReadSize);
+  if (bytes.size() >= kInfoReadSize) Fail(E_FAIL);
+  const InfoValues stored = LastValues(DecodeInfo(bytes));
+
+  if (mode == ReadMode::Archive) {
+    // The stored identifier is never used: the loaded base is a new one.
+    // It gets a new identifier also when "Info" has no identifier line,
+    // since an empty one would name the bases folder and key themselves.
+    HRESULT made = S_OK;
+    record.uuid = catalogue::NewGuid(catalogue, &made);
+    if (record.uuid.empty()) Fail(FAILED(made) ? made : E_FAIL);
+    record.name = stored.hasName ? catalogue.UniqueName(stored.name) : std::string();
+    return;
+  }
+  // Taken as stored, the identifier becomes a folder name and a key name.
+  if (!IsRegistryGuid(stored.uuid)) Fail(kStoredIdentifierRefused);
+  record.name = stored.name;
+  record.uuid = stored.uuid;
+}
+
+// The base is registered when its "Directions" key is there to open.
+void CheckRegistered(const catalogue::Catalogue& catalogue, const BaseRecord& record) {
+  catalogue::RegistryKey key(catalogue.Registry());
+  if (!key.Open(RootOf(record), record.regKey, KEY_READ)) Fail(RegistryStatus(key.LastError()));
+}
+
+// The system base's first direction whose prefix is the element's name,
+// compared without regard to case; null when it has none.
+const DirectionRecord* SystemDirectionByPrefix(const BaseRecord& system, const std::string& prefix) {
+  for (const DirectionRecord& direction : system.directions)
+    if (platform::EqualNoCase(direction.prefix, prefix)) return &direction;
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsRegisteredMode(ReadMode mode) {
+  return mode == ReadMode::Archive || mode == ReadMode::PublicStorage || mode == ReadMode::UserBackup;
+}
+
+HRESULT WriteBaseInfo(const BaseRecord& record, IStorage* storage) {
+  return RunStorageWork([&] {
+    if (!storage) Fail(E_POINTER);
+    const std::string text = InfoText(record.name, record.uuid);
+    {
+      ComPtr<IStream> info = CreateChildStream(storage, ElementName(kInfo));
+      WriteAll(info.Get(), text.c_str(), text.size() + 1);  // the zero byte too
+    }
+    for (const DirectionRecord& direction : record.directions) {
+      ComPtr<IStream> stream = CreateChildStream(storage, ElementName(direction.prefix));
+      const std::string genDict(direction.genDict.c_str());  // up to a zero byte, as "%s" takes it
+      WriteAll(stream.Get(), genDict.c_str(), genDict.size() + 1);
+    }
+  });
+}
+
+HRESULT RegisterLoadedDirection(const catalogue::Catalogue& catalogue, const BaseRecord& record,
+                                const BaseRecord& system, DirectionRecord& direction) {
+  return RunStorageWork([&] {
+    const DirectionRecord* source = nullptr;
+    for (const DirectionRecord& candidate : system.directions)
+      if (candidate.dirId == direction.dirId) {
+        source = &candidate;
+        break;
+      }
+    if (!source) Fail(E_FAIL);
+    const std::string destination = record.regKey + LastPart(source->regKey);
+    const HKEY root = RootOf(record);
+    catalogue::CopyKeyTree(source->regKey, HKEY_LOCAL_MACHINE, &destination, root, catalogue.Registry());
+
+    catalogue::RegistryKey key(catalogue.Registry());
+    if (!key.Open(root, destination, KEY_ALL_ACCESS)) Fail(RegistryStatus(key.LastError()));
+    if (!key.WriteString(catalogue::layout::kGenDict, direction.genDict)) Fail(RegistryStatus(key.LastError()));
+    direction.name = key.ReadString(catalogue::layout::kDirectionName, "");
+    direction.prefix = key.ReadString(catalogue::layout::kPrefix, "");
+    direction.path = record.basePath + "\\" + direction.prefix;
+    if (!key.WriteString(catalogue::layout::kBasePath, direction.path)) Fail(RegistryStatus(key.LastError()));
+    direction.regKey = destination;
+    key.Close();
+  });
+}
+
+HRESULT ReadBaseInfo(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
+  return RunStorageWork([&] {
+    if (!storage) Fail(E_POINTER);
+    ReadIdentity(catalogue, storage, record, mode);
+
+    record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
+    catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used again
+
+    if (mode == ReadMode::PublicStorage) {
+      record.isPublic = 1;
+    } else if (mode != ReadMode::Archive) {
+      record.isPublic = 0;
+    }
+    const bool registered = IsRegisteredMode(mode);
+    catalogue::RegisterBase(catalogue, record, registered);
+    if (registered) CheckRegistered(catalogue, record);
+
+    BaseRecord system;
+    catalogue.GetCopy(0, system);
+    ForEachElement(storage, [&](const Element& element) {
+      if (element.type != STGTY_STREAM) return;
+      const std::string name = NarrowName(element.name);
+      if (platform::EqualNoCase(name, kInfo)) return;
+      const DirectionRecord* match = SystemDirectionByPrefix(system, name);
+      if (!match) return;
+
+      ComPtr<IStream> stream = OpenChildStream(storage, element.name);
+      DirectionRecord direction = *match;
+      if (std::optional<std::string> genDict = DecodeDirectionStream(ReadStreamOnce(stream.Get(), kDirectionReadSize)))
+        direction.genDict = std::move(*genDict);
+      stream.Reset();
+      if (registered) {
+        Check(RegisterLoadedDirection(catalogue, record, system, direction));
+      } else {
+        direction.path = catalogue::DirectionPath(record.basePath, direction.prefix);
+        direction.regKey = record.regKey + LastPart(match->regKey);
+      }
+      record.directions.Append(std::move(direction));
+    });
+  });
+}
+
+}  // namespace zx::storage

@@ -1,0 +1,50 @@
+// The structured-storage calls of the storage work, each throwing a
+// StorageFailure with the call's status when it fails: creating and opening
+// child storages and streams with the base storage's modes, writing and
+// reading streams, and walking a storage's children.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/com.h"
+#include "platform/com_ptr.h"
+
+namespace zx::storage {
+
+// Create (replacing an element of the same name) and open for reading; both
+// share-exclusive and direct.
+inline constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;  // 0x1012
+inline constexpr DWORD kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;                       // 0x10
+
+// The element name of a narrow name, and the narrow name of an element name;
+// kNotInCodePage when a character has no exact counterpart.
+std::u16string ElementName(std::string_view narrow);
+std::string NarrowName(std::u16string_view element);
+
+ComPtr<IStorage> CreateChildStorage(IStorage* parent, const std::u16string& name);
+ComPtr<IStorage> OpenChildStorage(IStorage* parent, const std::u16string& name);
+ComPtr<IStream> CreateChildStream(IStorage* parent, const std::u16string& name);
+ComPtr<IStream> OpenChildStream(IStorage* parent, const std::u16string& name);
+
+// Writes every byte; a failing or short write fails with its status
+// (STG_E_WRITEFAULT when the stream took fewer bytes without saying why).
+void WriteAll(IStream* stream, const void* data, std::size_t size);
+// One read of up to size bytes; the number read. A failing read fails with
+// its status.
+ULONG ReadOnce(IStream* stream, void* buffer, ULONG size);
+// The stream's size as it reports it.
+std::uint64_t StreamSize(IStream* stream);
+
+struct Element {
+  std::u16string name;
+  DWORD type = 0;  // STGTY_STORAGE or STGTY_STREAM
+};
+// Hands each direct child to visit, in the order the storage enumerates
+// them; the walk ends at the first result of Next other than S_OK.
+void ForEachElement(IStorage* storage, const std::function<void(const Element&)>& visit);
+
+}  // namespace zx::storage

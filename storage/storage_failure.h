@@ -1,0 +1,47 @@
+// Inside the storage work a failure travels as an exception carrying its
+// status; the operation that began the work turns it back into the status it
+// returns.
+#pragma once
+
+#include <exception>
+#include <new>
+
+#include "platform/com.h"
+
+namespace zx::storage {
+
+class StorageFailure : public std::exception {
+ public:
+  explicit StorageFailure(HRESULT status) : status_(status) {}
+  HRESULT Status() const { return status_; }
+  const char* what() const noexcept override { return "storage failure"; }
+
+ private:
+  HRESULT status_;
+};
+
+[[noreturn]] inline void Fail(HRESULT status) { throw StorageFailure(status); }
+
+// Throws the status of a failed call; a success goes on.
+inline void Check(HRESULT status) {
+  if (FAILED(status)) Fail(status);
+}
+
+// Runs the work and answers its status: S_OK when it ran through, the status
+// a failure carried, E_OUTOFMEMORY when memory ran out and E_FAIL for any
+// other failure inside.
+template <class Work>
+HRESULT RunStorageWork(Work&& work) noexcept {
+  try {
+    work();
+    return S_OK;
+  } catch (const StorageFailure& failure) {
+    return failure.Status();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+}  // namespace zx::storage

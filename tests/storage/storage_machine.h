@@ -1,0 +1,57 @@
+// A machine for the storage tests: the edit machine's system base (directions
+// "er" 0x1A and "re" 0x1B), and compound files made with the build's own
+// structured storage (our engine on Linux, the platform's under Wine).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/com_ptr.h"
+#include "tests/support/edit_machine.h"
+
+namespace zx::test {
+
+inline const std::string kGuidA = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+inline const std::string kGuidB = "{11111111-2222-3333-4444-555555555555}";
+
+class StorageMachine : public EditMachine {
+ protected:
+  // A new compound file in the scratch folder (Windows path returned).
+  std::string NewFilePath(const std::string& stem);
+  ComPtr<IStorage> CreateFile(const std::string& path);
+  ComPtr<IStorage> OpenFile(const std::string& path, DWORD mode = 0x10);
+
+  // Base folders in the bases folder.
+  std::vector<std::string> BaseFolders();
+};
+
+std::u16string Wide(const std::string& narrow);
+ComPtr<IStorage> MakeStorage(IStorage* parent, const std::string& name);
+ComPtr<IStorage> GetStorage(IStorage* parent, const std::string& name, HRESULT* status = nullptr);
+void PutStream(IStorage* parent, const std::string& name, const std::string& bytes);
+// The stream's bytes; with *status the failing status (then empty).
+std::string StreamBytes(IStorage* parent, const std::string& name, HRESULT* status = nullptr);
+
+struct Child {
+  std::string name;
+  DWORD type;
+  bool operator==(const Child& other) const { return name == other.name && type == other.type; }
+};
+std::vector<Child> Children(IStorage* storage);
+// Child names sorted, for comparisons that must not depend on the storage's
+// order.
+std::vector<std::string> SortedNames(IStorage* storage);
+
+// A base description made by hand: "Info" with the given bytes and one
+// stream per (name, bytes) pair.
+void WriteDescription(IStorage* storage, const std::string& info,
+                      const std::vector<std::pair<std::string, std::string>>& streams);
+
+// "NAME=...\nUUID=...\n" and the zero byte.
+std::string InfoBytes(const std::string& name, const std::string& uuid);
+
+}  // namespace zx::test
