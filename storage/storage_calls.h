@@ -24,6 +24,8 @@ inline constexpr DWORD kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;            
 // kNotInCodePage when a character has no exact counterpart.
 std::u16string ElementName(std::string_view narrow);
 std::string NarrowName(std::u16string_view element);
+// A file path for the structured-storage functions, converted as exactly.
+inline std::u16string WidePath(std::string_view path) { return ElementName(path); }
 
 ComPtr<IStorage> CreateChildStorage(IStorage* parent, const std::u16string& name);
 ComPtr<IStorage> OpenChildStorage(IStorage* parent, const std::u16string& name);

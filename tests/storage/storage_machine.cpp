@@ -1,9 +1,13 @@
 #include "tests/storage/storage_machine.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
 
 namespace zx::test {
@@ -38,6 +42,36 @@ std::vector<std::string> StorageMachine::BaseFolders() {
     if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void StorageMachine::SeedLawBase() {
+  SeedBase(true, kGuidA, "Law", LawFolder(),
+           {{"EngRus", "English-Russian", "er", "1A", "Legal", 0}, {"RusEng", "Russian-English", "re", "1B", "", 0}});
+  platform::FileSystem& files = platform::SystemFileSystem();
+  files.MakeFolder(BasesFolder());
+  files.MakeFolder(LawFolder());
+  files.MakeFolder(LawFolder() + "\\er");
+  files.MakeFolder(LawFolder() + "\\re");
+  for (const SeededFile& file : LawFiles()) WriteFile(LawFolder() + "\\er\\" + file.name, file.bytes);
+  files.MakeFolder(LawFolder() + "\\er\\sub");
+  WriteFile(LawFolder() + "\\er\\sub\\inner.txt", "never saved");
+}
+
+std::vector<SeededFile> LawFiles() {
+  return {
+      {"gendict.er", Pattern(5000, 1), true},  // the prefix as extension, "gendict" in the title
+      {"flex.er", Pattern(4096, 2), true},
+      {"MyGenDict.ER", "g", true},
+      {"a.er", "x", false},
+      {"a.bak", "x", false},
+      {"b.AL2", "x", false},
+      {"c.id~", "x", false},
+      {"a.e", "x", false},   // one letter, the prefix's first
+      {"a.r", Pattern(4095, 3), true},
+      {"a.txt", Pattern(1, 4), true},
+      {"a", "", true},       // no extension: the extension is the whole name
+      {"empty.dat", "", true},
+  };
 }
 
 ComPtr<IStorage> MakeStorage(IStorage* parent, const std::string& name) {
@@ -104,6 +138,76 @@ std::vector<std::string> SortedNames(IStorage* storage) {
   for (const Child& child : Children(storage)) names.push_back(child.name);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::map<std::string, std::string> Dump(IStorage* storage) {
+  std::map<std::string, std::string> elements;
+  for (const Child& child : Children(storage)) {
+    if (child.type == STGTY_STORAGE) {
+      elements[child.name + "/"] = "";
+      ComPtr<IStorage> inner = GetStorage(storage, child.name);
+      if (!inner) continue;
+      for (const auto& [path, bytes] : Dump(inner.Get())) elements[child.name + "/" + path] = bytes;
+    } else {
+      elements[child.name] = StreamBytes(storage, child.name);
+    }
+  }
+  return elements;
+}
+
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  platform::FileSystem& system = platform::SystemFileSystem();
+  for (const platform::FolderEntry& entry : system.ListFolder(folder + "\\*.*")) {
+    if (entry.name == "." || entry.name == "..") continue;
+    if (entry.isFolder) {
+      files[entry.name + "/"] = "";
+      continue;
+    }
+    std::unique_ptr<platform::FileReader> reader = system.OpenRead(entry.fullPath);
+    std::string bytes;
+    char buffer[4096];
+    std::size_t done = 0;
+    while (reader && reader->Read(buffer, sizeof buffer, &done) && done > 0) bytes.append(buffer, done);
+    files[entry.name] = bytes;
+  }
+  return files;
+}
+
+std::string Pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+void PatchName(const std::string& windowsPath, const std::u16string& from, const std::u16string& to) {
+  ASSERT_EQ(from.size(), to.size());
+  const std::string native = platform::NativePath(windowsPath);
+  std::string image;
+  {
+    std::ifstream in(native, std::ios::binary);
+    image.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto bytesOf = [](const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+  };
+  // Directory entries hold the name in UTF-16LE with a terminating zero.
+  const std::string needle = bytesOf(from) + std::string(2, '\0');
+  const std::size_t at = image.find(needle);
+  ASSERT_NE(at, std::string::npos) << "no element named so in " << windowsPath;
+  ASSERT_EQ(image.find(needle, at + 1), std::string::npos) << "the name is there twice";
+  image.replace(at, needle.size() - 2, bytesOf(to));
+  std::ofstream out(native, std::ios::binary | std::ios::trunc);
+  out.write(image.data(), static_cast<std::streamsize>(image.size()));
 }
 
 void WriteDescription(IStorage* storage, const std::string& info,

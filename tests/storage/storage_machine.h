@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,34 @@ class StorageMachine : public EditMachine {
 
   // Base folders in the bases folder.
   std::vector<std::string> BaseFolders();
+
+  // The public base "Law" (kGuidA) with its folder: direction "er" (0x1A,
+  // general dictionary "Legal") holding the files of LawFiles() and a
+  // subfolder, direction "re" (0x1B) with an empty folder.
+  void SeedLawBase();
+  std::string LawFolder() const { return FolderOf(kGuidA); }
 };
+
+// The files of the "er" folder of the base "Law", name and bytes, and which
+// of them a save takes.
+struct SeededFile {
+  std::string name;
+  std::string bytes;
+  bool saved;
+};
+std::vector<SeededFile> LawFiles();
+
+// Every element below a storage: "BaseInfo/Info" -> its bytes, "Files/re/"
+// -> "" for a storage.
+std::map<std::string, std::string> Dump(IStorage* storage);
+// The files directly in a folder, name -> bytes; subfolders as "name/".
+std::map<std::string, std::string> FolderFiles(const std::string& folder);
+// Bytes that depend on seed and position.
+std::string Pattern(std::size_t size, unsigned seed);
+
+// Replaces an element's name in a compound file by another of the same
+// length, in place (the names other writers accept and ours does not make).
+void PatchName(const std::string& windowsPath, const std::u16string& from, const std::u16string& to);
 
 std::u16string Wide(const std::string& narrow);
 ComPtr<IStorage> MakeStorage(IStorage* parent, const std::string& name);

@@ -1,0 +1,115 @@
+// Saving a base into an archive or a client's storage, and loading one back
+// as a new base.
+#include <new>
+#include <string>
+#include <utility>
+
+#include "component/catalogue_object.h"
+#include "platform/strings.h"
+#include "storage/base_reader.h"
+#include "storage/base_writer.h"
+#include "storage/statuses.h"
+#include "users/edit_mode.h"
+
+namespace zx::component {
+namespace {
+
+// The client's progress sink, or none when it offers no IZexEDProgress.
+ComPtr<IZexEDProgress> ProgressSink(IUnknown* pProgress) {
+  ComPtr<IZexEDProgress> sink;
+  if (pProgress) pProgress->QueryInterface(IID_IZexEDProgress, sink.PutVoid());
+  return sink;
+}
+
+// The client's storage: E_INVALIDARG for none or one without IStorage, the
+// status of another failing query as it is.
+HRESULT ClientStorage(IUnknown* pStorage, ComPtr<IStorage>* storage) {
+  if (!pStorage) return E_INVALIDARG;
+  const HRESULT status = pStorage->QueryInterface(IID_IStorage, storage->PutVoid());
+  if (status == E_NOINTERFACE) return E_INVALIDARG;
+  if (SUCCEEDED(status) && !*storage) return E_INVALIDARG;
+  return status;
+}
+
+// The path in the system code page; a character it cannot hold fails the
+// call rather than become "?" and name another file.
+HRESULT NarrowPath(BSTR path, std::string* narrow) {
+  if (!path) return S_OK;
+  const std::u16string_view wide(reinterpret_cast<const char16_t*>(path), SysStringLen(path));
+  return platform::FromUtf16Exact(wide, narrow) ? S_OK : storage::kNotInCodePage;
+}
+
+}  // namespace
+
+HRESULT CatalogueObject::SaveArchive(VARIANT vtBase, BSTR Path, IUnknown* pProgress) {
+  try {
+    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+    long position = -1;
+    const HRESULT selected = catalogue_->ResolveBaseSelector(&vtBase, &position);
+    if (FAILED(selected)) return selected;
+    catalogue::BaseRecord record;
+    catalogue_->GetCopy(position, record);
+    std::string path;
+    const HRESULT converted = NarrowPath(Path, &path);
+    if (FAILED(converted)) return converted;
+    return storage::WriteBaseArchive(catalogue_->Files(), record, path, sink.Get());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CatalogueObject::SaveBaseInStorage(VARIANT vtBase, IUnknown* pStorage, IUnknown* pProgress) {
+  try {
+    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+    long position = -1;
+    const HRESULT selected = catalogue_->ResolveBaseSelector(&vtBase, &position);
+    if (FAILED(selected)) return selected;
+    catalogue::BaseRecord record;
+    catalogue_->GetCopy(position, record);
+    ComPtr<IStorage> storage;
+    const HRESULT offered = ClientStorage(pStorage, &storage);
+    if (FAILED(offered)) return offered;
+    return storage::WriteBaseStorage(catalogue_->Files(), record, storage.Get(), sink.Get());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CatalogueObject::LoadArchive(BSTR Path, LONG Public, IUnknown* pProgress) {
+  // The edit-mode guard comes first, before any argument is looked at.
+  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  if (FAILED(allowed)) return allowed;
+  try {
+    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+    catalogue::BaseRecord record;
+    record.isPublic = Public;
+    std::string path;
+    const HRESULT converted = NarrowPath(Path, &path);
+    if (FAILED(converted)) return converted;
+    const HRESULT read = storage::ReadBaseArchive(*catalogue_, path, record, sink.Get());
+    if (FAILED(read)) return read;
+    catalogue_->bases.Append(std::move(record));
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CatalogueObject::LoadBaseFromStorage(IUnknown* pStorage, IUnknown* pProgress) {
+  try {
+    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+    catalogue::BaseRecord record;
+    ComPtr<IStorage> storage;
+    const HRESULT offered = ClientStorage(pStorage, &storage);
+    if (FAILED(offered)) return offered;
+    const HRESULT read =
+        storage::ReadBaseStorage(*catalogue_, storage.Get(), record, sink.Get(), storage::ReadMode::Storage);
+    if (FAILED(read)) return read;
+    catalogue_->bases.Append(std::move(record));
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace zx::component

@@ -1,0 +1,143 @@
+#include "storage/base_reader.h"
+
+#include <cstddef>
+#include <memory>
+
+#include "catalogue/registry_key.h"
+#include "platform/strings.h"
+#include "storage/base_format.h"
+#include "storage/file_names.h"
+#include "storage/progress.h"
+#include "storage/statuses.h"
+#include "storage/storage_calls.h"
+#include "storage/storage_failure.h"
+
+namespace zx::storage {
+namespace {
+
+using catalogue::BaseRecord;
+using catalogue::DirectionRecord;
+
+// Files are restored through one buffer of this size.
+constexpr ULONG kCopyChunk = 1024;
+
+void CopyStream(platform::FileSystem& files, IStream* stream, const std::string& path) {
+  const std::uint64_t size = StreamSize(stream);
+  std::unique_ptr<platform::FileWriter> writer = files.OpenWrite(path);
+  if (!writer) Fail(E_FAIL);
+  char buffer[kCopyChunk];
+  // The size only bounds the loop; nothing is sized by it.
+  for (std::uint64_t left = size; left > 0;) {
+    const ULONG want = left < kCopyChunk ? static_cast<ULONG>(left) : kCopyChunk;
+    const ULONG got = ReadOnce(stream, buffer, want);
+    // A stream that claims more than it holds must not pass as complete.
+    if (got == 0) Fail(E_FAIL);
+    if (!writer->Write(buffer, got)) Fail(E_FAIL);
+    left -= got;
+  }
+  if (!writer->Finish()) Fail(E_FAIL);
+}
+
+// Every stream of a direction's storage, with its name as a narrow string.
+template <class Visit>
+void ForEachStoredFile(IStorage* directionStorage, Visit visit) {
+  ForEachElement(directionStorage, [&](const Element& element) {
+    if (element.type == STGTY_STREAM) visit(element);
+  });
+}
+
+// What the reading will restore, checked before anything is made: every
+// direction the description names (a stream named like a direction of the
+// system base) has its storage in "Files", and every file stream there has a
+// plain file name.
+void CheckStoredFiles(const catalogue::Catalogue& catalogue, IStorage* baseInfo, IStorage* files) {
+  BaseRecord system;
+  catalogue.GetCopy(0, system);
+  ForEachElement(baseInfo, [&](const Element& element) {
+    if (element.type != STGTY_STREAM) return;
+    const std::string name = NarrowName(element.name);
+    if (platform::EqualNoCase(name, kInfo)) return;
+    for (const DirectionRecord& direction : system.directions) {
+      if (!platform::EqualNoCase(direction.prefix, name)) continue;
+      ComPtr<IStorage> storage = OpenChildStorage(files, ElementName(direction.prefix));
+      ForEachStoredFile(storage.Get(), [&](const Element& file) {
+        if (!IsPlainFileName(NarrowName(file.name))) Fail(kFileNameRefused);
+      });
+      return;
+    }
+  });
+}
+
+void ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStorage* files, IZexEDProgress* sink) {
+  ProgressReport progress(sink);
+  if (progress.HasSink()) progress.SetTotal(CountStoredFiles(files, record));
+  for (const DirectionRecord& direction : record.directions) {
+    ComPtr<IStorage> storage = OpenChildStorage(files, ElementName(direction.prefix));
+    bool stopped = false;
+    ForEachStoredFile(storage.Get(), [&](const Element& element) {
+      if (stopped) return;
+      const std::string name = NarrowName(element.name);
+      if (!IsPlainFileName(name)) Fail(kFileNameRefused);
+      {
+        ComPtr<IStream> stream = OpenChildStream(storage.Get(), element.name);
+        catalogue.Files().MakeFolder(direction.path);  // an existing folder is fine
+        CopyStream(catalogue.Files(), stream.Get(), catalogue::JoinPath(direction.path, name));
+      }
+      stopped = progress.FileDone();
+    });
+    if (stopped) return;
+  }
+}
+
+}  // namespace
+
+LONG CountStoredFiles(IStorage* files, const BaseRecord& record) {
+  LONG count = 0;
+  RunStorageWork([&] {
+    for (const DirectionRecord& direction : record.directions) {
+      ComPtr<IStorage> storage = OpenChildStorage(files, ElementName(direction.prefix));
+      ForEachStoredFile(storage.Get(), [&](const Element&) { ++count; });
+    }
+  });
+  return count;
+}
+
+HRESULT CopyStreamToFile(catalogue::Catalogue& catalogue, IStream* stream, const std::string& path) {
+  return RunStorageWork([&] { CopyStream(catalogue.Files(), stream, path); });
+}
+
+HRESULT ReadBaseFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStorage* files,
+                      IZexEDProgress* sink) {
+  return RunStorageWork([&] {
+    if (!files) Fail(E_POINTER);
+    ReadFiles(catalogue, record, files, sink);
+  });
+}
+
+HRESULT ReadBaseStorage(catalogue::Catalogue& catalogue, IStorage* root, BaseRecord& record, IZexEDProgress* sink,
+                        ReadMode mode) {
+  return RunStorageWork([&] {
+    if (!root) Fail(E_POINTER);
+    ComPtr<IStorage> baseInfo = OpenChildStorage(root, ElementName(kBaseInfo));
+    ComPtr<IStorage> files = OpenChildStorage(root, ElementName(kFiles));
+    CheckStoredFiles(catalogue, baseInfo.Get(), files.Get());
+    Check(ReadBaseInfo(catalogue, baseInfo.Get(), record, mode));
+    baseInfo.Reset();
+    ReadFiles(catalogue, record, files.Get(), sink);
+  });
+}
+
+HRESULT ReadBaseArchive(catalogue::Catalogue& catalogue, const std::string& path, BaseRecord& record,
+                        IZexEDProgress* sink) {
+  return RunStorageWork([&] {
+    if (path.empty()) Fail(STG_E_INVALIDNAME);
+    const std::u16string widePath = WidePath(path);
+    ComPtr<IStorage> root;
+    Check(StgOpenStorage(reinterpret_cast<const OLECHAR*>(widePath.c_str()), nullptr, kReadMode, nullptr, 0,
+                         root.Put()));
+    if (!root) Fail(E_FAIL);
+    Check(ReadBaseStorage(catalogue, root.Get(), record, sink, ReadMode::Archive));
+  });
+}
+
+}  // namespace zx::storage

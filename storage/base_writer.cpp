@@ -1,0 +1,137 @@
+#include "storage/base_writer.h"
+
+#include <cstddef>
+#include <memory>
+
+#include "catalogue/registry_key.h"
+#include "platform/strings.h"
+#include "storage/base_description.h"
+#include "storage/base_format.h"
+#include "storage/progress.h"
+#include "storage/storage_calls.h"
+#include "storage/storage_failure.h"
+
+namespace zx::storage {
+namespace {
+
+using catalogue::BaseRecord;
+using catalogue::DirectionRecord;
+
+// Files are copied through one buffer of this size.
+constexpr std::size_t kCopyChunk = 1024;
+
+bool ContainsNoCase(std::string text, const char* word) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text.find(word) != std::string::npos;
+}
+
+// The entries directly in the direction's folder that are saved, in the
+// order the file system lists them.
+template <class Visit>
+void ForEachSavedFile(platform::FileSystem& files, const DirectionRecord& direction, Visit visit) {
+  // A direction read in a registered mode has no final backslash on its path.
+  for (const platform::FolderEntry& entry : files.ListFolder(catalogue::JoinPath(direction.path, "*.*"))) {
+    if (entry.isFolder || entry.name == "." || entry.name == "..") continue;
+    if (IsSavedFile(entry.name, direction.prefix)) visit(entry);
+  }
+}
+
+void CopyFile(platform::FileSystem& files, const std::string& path, IStream* stream) {
+  std::unique_ptr<platform::FileReader> reader = files.OpenRead(path);
+  if (!reader) Fail(E_FAIL);
+  std::uint64_t left = reader->Length();
+  char buffer[kCopyChunk];
+  while (left > 0) {
+    const std::size_t want = left < kCopyChunk ? static_cast<std::size_t>(left) : kCopyChunk;
+    std::size_t got = 0;
+    // A file that ends early would leave a truncated stream: a failure too.
+    if (!reader->Read(buffer, want, &got) || got == 0) Fail(E_FAIL);
+    WriteAll(stream, buffer, got);
+    left -= got;
+  }
+}
+
+void WriteFiles(platform::FileSystem& files, const BaseRecord& record, IStorage* filesStorage,
+                IZexEDProgress* sink) {
+  ProgressReport progress(sink);
+  if (progress.HasSink()) progress.SetTotal(CountBaseFiles(files, record));
+  for (const DirectionRecord& direction : record.directions) {
+    ComPtr<IStorage> storage = CreateChildStorage(filesStorage, ElementName(direction.prefix));
+    bool stopped = false;
+    ForEachSavedFile(files, direction, [&](const platform::FolderEntry& entry) {
+      if (stopped) return;
+      {
+        ComPtr<IStream> stream = CreateChildStream(storage.Get(), ElementName(entry.name));
+        CopyFile(files, entry.fullPath, stream.Get());
+      }
+      stopped = progress.FileDone();
+    });
+    if (stopped) return;
+  }
+}
+
+void WriteStorage(platform::FileSystem& files, const BaseRecord& record, IStorage* root, IZexEDProgress* sink) {
+  {
+    ComPtr<IStorage> baseInfo = CreateChildStorage(root, ElementName(kBaseInfo));
+    Check(WriteBaseInfo(record, baseInfo.Get()));
+  }
+  ComPtr<IStorage> filesStorage = CreateChildStorage(root, ElementName(kFiles));
+  WriteFiles(files, record, filesStorage.Get(), sink);
+}
+
+}  // namespace
+
+bool IsSavedFile(const std::string& name, const std::string& prefix) {
+  const std::size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
+  const std::string title = dot == std::string::npos ? std::string() : name.substr(0, dot);
+  for (const char* never : {"al2", "bak", "id~"})
+    if (platform::EqualNoCase(extension, never)) return false;
+  if (extension.size() == 1 && !prefix.empty() && platform::EqualNoCase(extension, prefix.substr(0, 1))) return false;
+  if (platform::EqualNoCase(extension, prefix))
+    return ContainsNoCase(title, "flex") || ContainsNoCase(title, "gendict") || ContainsNoCase(title, "pubdicts");
+  return true;
+}
+
+LONG CountBaseFiles(platform::FileSystem& files, const BaseRecord& record) {
+  LONG count = 0;
+  for (const DirectionRecord& direction : record.directions)
+    ForEachSavedFile(files, direction, [&](const platform::FolderEntry&) { ++count; });
+  return count;
+}
+
+HRESULT CopyFileToStream(platform::FileSystem& files, const std::string& path, IStream* stream) {
+  return RunStorageWork([&] { CopyFile(files, path, stream); });
+}
+
+HRESULT WriteBaseFiles(platform::FileSystem& files, const BaseRecord& record, IStorage* filesStorage,
+                       IZexEDProgress* sink) {
+  return RunStorageWork([&] {
+    if (!filesStorage) Fail(E_POINTER);
+    WriteFiles(files, record, filesStorage, sink);
+  });
+}
+
+HRESULT WriteBaseStorage(platform::FileSystem& files, const BaseRecord& record, IStorage* root,
+                         IZexEDProgress* sink) {
+  return RunStorageWork([&] {
+    if (!root) Fail(E_POINTER);
+    WriteStorage(files, record, root, sink);
+  });
+}
+
+HRESULT WriteBaseArchive(platform::FileSystem& files, const BaseRecord& record, const std::string& path,
+                         IZexEDProgress* sink) {
+  return RunStorageWork([&] {
+    // Without a name the platform would make a temporary file.
+    if (path.empty()) Fail(STG_E_INVALIDNAME);
+    const std::u16string widePath = WidePath(path);
+    ComPtr<IStorage> root;
+    Check(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(widePath.c_str()), kCreateMode, 0, root.Put()));
+    if (!root) Fail(E_FAIL);
+    WriteStorage(files, record, root.Get(), sink);
+  });
+}
+
+}  // namespace zx::storage
