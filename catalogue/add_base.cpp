@@ -1,6 +1,8 @@
 // Creating a new, empty base: unique name, new identifier, folder, registry
-// entries, record. Nothing is undone when a later step fails.
+// entries, record. The folder is made before the base is registered, so a
+// registered base always has one; a failure takes back what was made.
 #include "catalogue/creating.h"
+#include "catalogue/write_status.h"
 
 namespace zx::catalogue {
 
@@ -14,11 +16,21 @@ HRESULT CreateBase(Catalogue& catalogue, std::string* name, std::int32_t isPubli
 
   BaseRecord record;
   record.basePath = BasesFolderPath(catalogue, uuid);
-  catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used as it is
+  platform::FileSystem& files = catalogue.Files();
+  // An existing folder is used as it is, and stays after a failure.
+  const bool made = files.MakeFolder(record.basePath);
+  if (!made) {
+    const DWORD error = files.LastError();
+    if (!files.FolderExists(record.basePath)) return FromWin32(static_cast<LONG>(error));
+  }
   record.isPublic = isPublic;
   record.name = chosen;
   record.uuid = uuid;
-  RegisterBase(catalogue, record, true);
+  const HRESULT registered = RegisterBase(catalogue, record, true);
+  if (FAILED(registered)) {
+    if (made) files.RemoveFolder(record.basePath);
+    return registered;
+  }
   catalogue.bases.Append(std::move(record));
   *name = chosen;
   return S_OK;

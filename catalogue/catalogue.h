@@ -53,6 +53,7 @@ class Catalogue {
   // found; a failing conversion answers its status.
   HRESULT ResolveBaseSelector(const VARIANT* selector, long* position) const;
 
+  const Environment& Env() const { return environment_; }
   platform::Registry& Registry() const { return *environment_.registry; }
   platform::FileSystem& Files() const { return *environment_.files; }
   HRESULT MakeGuid(GUID* guid) const { return environment_.newGuid ? environment_.newGuid(guid) : E_FAIL; }

@@ -13,19 +13,27 @@ namespace zx::catalogue {
 // when none can be made; *status (when given) tells why.
 std::string NewGuid(const Catalogue& catalogue, HRESULT* status = nullptr);
 
-// The path of a name inside the bases folder, which lies beside the system
-// base's folder; makes the bases folder on the way (its result not looked at).
+// The bases folder: beside the system base's folder, named "Bases".
+std::string BasesFolder(const Catalogue& catalogue);
+// The path of a name inside the bases folder; makes the bases folder on the
+// way (its result not looked at).
 std::string BasesFolderPath(const Catalogue& catalogue, const std::string& name);
 
-// Sets the record's regKey to its "Directions" key; with write set, also
-// copies the system base's key tree under the record's root, drops the
-// direction subkeys copied along and writes "EdBasePath", "Path" and "NAME".
-// Registry failures are not reported.
-void RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write);
+// Sets the record's regKey to its "Directions" key. With write set, also
+// registers the base under the record's root: its own "NAME", "EdBasePath"
+// and "Path" first, so that from the moment its key can be listed it never
+// names the system base's folder, then a copy of everything else the system
+// base's keys hold, without the system's directions. Call it under the bases
+// lock. A registry failure is answered as its status, with every key made
+// here deleted again; a base key of that identifier already there is
+// refused untouched.
+HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write);
 
 // Makes a new base under a unique form of the requested name: folder,
 // registry entries and the record appended at the end. *name becomes the
-// name chosen. Fails, with nothing created, when no identifier can be made.
+// name chosen. Fails, with nothing created, when no identifier can be made;
+// when its folder cannot be made or registering fails, with the folder it
+// made removed again. Call it under the bases lock.
 HRESULT CreateBase(Catalogue& catalogue, std::string* name, std::int32_t isPublic);
 
 }  // namespace zx::catalogue

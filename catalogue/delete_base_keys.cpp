@@ -1,7 +1,11 @@
-// Deleting a removed base's registry keys.
+// Deleting a removed base's registry keys: the direction keys first, so that
+// a process killed on the way leaves the base listed with its folder and
+// fewer directions, then the base key with what is left below it.
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "catalogue/removing.h"
+#include "catalogue/write_status.h"
 
 namespace zx::catalogue {
 
@@ -14,23 +18,31 @@ std::string BaseKeyPath(const std::string& regKey) {
   return regKey;
 }
 
-void DeleteDirectionKeys(platform::Registry& registry, const std::string& keyPath, std::int32_t isPublic) {
-  RegistryKey key(registry);
-  if (!key.Open(isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, keyPath, KEY_ALL_ACCESS)) return;
+LONG DeleteDirectionKeys(RegistryKey& directionsKey) {
   for (;;) {
     DWORD index = 0;
     std::string subkey;
-    if (!key.NextSubkey(index, subkey)) break;
-    if (!key.DeleteSubKey(subkey, false)) break;  // a key with subkeys of its own stays, and ends the loop
+    if (!directionsKey.NextSubkey(index, subkey))
+      return directionsKey.LastError() == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : directionsKey.LastError();
+    if (!directionsKey.DeleteSubKey(subkey, true)) return directionsKey.LastError();
   }
 }
 
-void DeleteBaseKeys(platform::Registry& registry, const BaseRecord& record) {
-  DeleteDirectionKeys(registry, record.regKey, record.isPublic);
+HRESULT DeleteBaseKeys(platform::Registry& registry, const BaseRecord& record) {
   RegistryKey baseKey(registry);
-  if (baseKey.Open(record.isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, BaseKeyPath(record.regKey),
-                   KEY_ALL_ACCESS))
-    baseKey.DeleteKey(true);
+  const HRESULT opened = OpenRegisteredBase(record, baseKey);
+  if (FAILED(opened)) return opened;
+  {
+    RegistryKey directions(registry);
+    if (directions.Open(baseKey.Handle(), layout::kDirections, KEY_ALL_ACCESS)) {
+      const LONG failure = DeleteDirectionKeys(directions);
+      if (failure != ERROR_SUCCESS) return FromWin32(failure);
+    } else if (directions.LastError() != ERROR_FILE_NOT_FOUND) {
+      return FromWin32(directions.LastError());
+    }
+  }
+  if (!baseKey.DeleteKey(true)) return FromWin32(baseKey.LastError());
+  return S_OK;
 }
 
 }  // namespace zx::catalogue

@@ -1,36 +1,90 @@
 // Registering a base: its keys are a copy of the system base's key tree,
 // without the system's directions, with the base's own folder and name.
+//
+// The base is listed as soon as its key exists, so its own values come
+// first: a process killed on the way leaves at worst a base without a name
+// or without a folder of its own (whose removal touches no folder), never
+// one that names the system base's folder or shows the system's directions.
 #include "catalogue/creating.h"
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
-#include "catalogue/removing.h"
+#include "catalogue/write_status.h"
+#include "platform/strings.h"
 
 namespace zx::catalogue {
+namespace {
 
-void RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write) {
+// Everything the system base's keys hold that the new base's keys lack, but
+// the direction subkeys of its "Directions" key.
+LONG CopySystemKeys(platform::Registry& registry, const std::string& systemKey, RegistryKey& baseKey,
+                    RegistryKey& directions) {
+  LONG failure = ERROR_SUCCESS;
+  RegistryKey source(registry);
+  if (!source.Open(HKEY_LOCAL_MACHINE, systemKey, KEY_READ)) return source.LastError();
+  CopyKeyValues(source, baseKey, true, &failure);
+  DWORD index = 0;
+  std::string name;
+  while (source.NextSubkey(index, name)) {
+    if (platform::EqualNoCase(name, layout::kDirections)) {
+      RegistryKey systemDirections(registry);
+      if (systemDirections.Open(source.Handle(), name, KEY_READ)) {
+        CopyKeyValues(systemDirections, directions, true, &failure);
+      } else if (failure == ERROR_SUCCESS) {
+        failure = systemDirections.LastError();
+      }
+      continue;
+    }
+    CopyKeyTree(JoinPath(systemKey, name), HKEY_LOCAL_MACHINE, &name, baseKey.Handle(), registry, &failure);
+  }
+  if (failure == ERROR_SUCCESS && source.LastError() != ERROR_NO_MORE_ITEMS) failure = source.LastError();
+  return failure;
+}
+
+}  // namespace
+
+HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write) {
   const std::string baseKeyPath = std::string(layout::kBasesKey) + "\\" + record.uuid;
   const std::string directionsKeyPath = baseKeyPath + "\\" + layout::kDirections;
   record.regKey = directionsKeyPath;
-  if (!write) return;
+  if (!write) return S_OK;
+  if (record.uuid.empty()) return E_INVALIDARG;
 
   platform::Registry& registry = catalogue.Registry();
-  const HKEY root = record.isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const HKEY root = BaseRoot(record);
   BaseRecord system;
   catalogue.GetCopy(0, system);
-  CopyKeyTree(system.regKey, HKEY_LOCAL_MACHINE, &baseKeyPath, root, registry);
-  // The system's directions came along; a new base starts without any.
-  DeleteDirectionKeys(registry, directionsKeyPath, record.isPublic);
-
-  // Opened, not created: when the copy made nothing, nothing is registered.
-  RegistryKey directions(registry);
-  if (directions.Open(root, directionsKeyPath, KEY_ALL_ACCESS)) {
-    directions.WriteString(layout::kBasePath, record.basePath);
-    directions.WriteString(layout::kSystemPath, record.basePath);
+  {
+    // Nothing is made for a base that could not be a copy of the system base.
+    RegistryKey source(registry);
+    if (!source.Open(HKEY_LOCAL_MACHINE, system.regKey, KEY_READ)) return FromWin32(source.LastError());
   }
-  directions.Close();
   RegistryKey baseKey(registry);
-  if (baseKey.Open(root, baseKeyPath, KEY_ALL_ACCESS)) baseKey.WriteString(layout::kName, record.name);
-  baseKey.Close();
+  if (baseKey.Open(root, baseKeyPath, KEY_READ)) return FromWin32(ERROR_ALREADY_EXISTS);
+  if (baseKey.LastError() != ERROR_FILE_NOT_FOUND) return FromWin32(baseKey.LastError());
+
+  // The base key and its "Directions" key in one step, then the base's own
+  // values, then the rest.
+  RegistryKey directions(registry);
+  if (!directions.Create(root, directionsKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr))
+    return FromWin32(directions.LastError());
+  LONG failure = ERROR_SUCCESS;
+  if (!baseKey.Open(root, baseKeyPath, KEY_ALL_ACCESS)) {
+    failure = baseKey.LastError();
+  } else if (!directions.WriteString(layout::kBasePath, record.basePath) ||
+             !directions.WriteString(layout::kSystemPath, record.basePath)) {
+    failure = directions.LastError();
+  } else if (!baseKey.WriteString(layout::kName, record.name)) {
+    failure = baseKey.LastError();
+  } else {
+    failure = CopySystemKeys(registry, system.regKey, baseKey, directions);
+  }
+  if (failure == ERROR_SUCCESS) return S_OK;
+
+  directions.Close();
+  RegistryKey undo(registry);
+  if (undo.Open(root, baseKeyPath, KEY_ALL_ACCESS)) undo.DeleteKey(true);
+  return FromWin32(failure);
 }
 
 }  // namespace zx::catalogue

@@ -153,41 +153,78 @@ std::string JoinPath(const std::string& first, const std::string& second) {
   return first + "\\" + second;
 }
 
-int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
-                HKEY destinationRoot, platform::Registry& registry) {
-  const std::string target = destinationPath ? *destinationPath : sourcePath;
-  RegistryKey source(registry);
-  if (!source.Open(sourceRoot, sourcePath, KEY_READ)) return 0;
-  RegistryKey destination(registry);
-  bool created = false;
-  if (!destination.Open(destinationRoot, target, KEY_ALL_ACCESS)) {
-    if (!destination.Create(destinationRoot, target, nullptr, 0, KEY_ALL_ACCESS, nullptr)) return 0;
-    created = true;
-  }
+namespace {
 
+// Keeps the first failure met on the way.
+void Note(LONG* failure, LONG status) {
+  if (failure && *failure == ERROR_SUCCESS && status != ERROR_SUCCESS) *failure = status;
+}
+
+// An enumeration that stopped for another reason than its end.
+void NoteEnumerationEnd(LONG* failure, const RegistryKey& key) {
+  if (key.LastError() != ERROR_NO_MORE_ITEMS) Note(failure, key.LastError());
+}
+
+}  // namespace
+
+int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisting, LONG* failure) {
+  platform::Registry& registry = source.Registry();
   int copied = 0;
   DWORD index = 0;
   std::string name;
   while (source.NextValue(index, name, true)) {
-    if (!created && destination.ValueExists(name.c_str())) continue;
+    if (keepExisting && destination.ValueExists(name.c_str())) continue;
     const DWORD size = source.ValueSize(name.c_str());
     std::vector<BYTE> data(size + 32);
     DWORD type = 0;
     DWORD read = static_cast<DWORD>(data.size());
-    if (registry.QueryValue(source.Handle(), name.c_str(), nullptr, &type, data.data(), &read) != ERROR_SUCCESS)
+    const LONG queried = registry.QueryValue(source.Handle(), name.c_str(), nullptr, &type, data.data(), &read);
+    if (queried != ERROR_SUCCESS) {
+      Note(failure, queried);
       continue;
-    if (registry.SetValue(destination.Handle(), name.c_str(), 0, type, data.data(), read) == ERROR_SUCCESS) ++copied;
+    }
+    const LONG written = registry.SetValue(destination.Handle(), name.c_str(), 0, type, data.data(), read);
+    if (written == ERROR_SUCCESS) {
+      ++copied;
+    } else {
+      Note(failure, written);
+    }
+  }
+  NoteEnumerationEnd(failure, source);
+  return copied;
+}
+
+int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
+                HKEY destinationRoot, platform::Registry& registry, LONG* failure) {
+  const std::string target = destinationPath ? *destinationPath : sourcePath;
+  RegistryKey source(registry);
+  if (!source.Open(sourceRoot, sourcePath, KEY_READ)) {
+    Note(failure, source.LastError());
+    return 0;
+  }
+  RegistryKey destination(registry);
+  bool created = false;
+  if (!destination.Open(destinationRoot, target, KEY_ALL_ACCESS)) {
+    if (!destination.Create(destinationRoot, target, nullptr, 0, KEY_ALL_ACCESS, nullptr)) {
+      Note(failure, destination.LastError());
+      return 0;
+    }
+    created = true;
   }
 
-  index = 0;
+  int copied = CopyKeyValues(source, destination, !created, failure);
+  DWORD index = 0;
+  std::string name;
   while (source.NextSubkey(index, name)) {
     try {
       const std::string childTarget = JoinPath(target, name);
-      copied += CopyKeyTree(JoinPath(sourcePath, name), sourceRoot, &childTarget, destinationRoot, registry);
+      copied += CopyKeyTree(JoinPath(sourcePath, name), sourceRoot, &childTarget, destinationRoot, registry, failure);
     } catch (const std::bad_alloc&) {
       // An exhausted resource aborts only this subtree.
+      Note(failure, ERROR_NOT_ENOUGH_MEMORY);
     }
   }
+  NoteEnumerationEnd(failure, source);
   return copied;
 }
 

@@ -57,10 +57,18 @@ class RegistryKey {
 std::string JoinPath(const std::string& first, const std::string& second);
 
 // Copies the key at sourcePath under sourceRoot, with every value and subkey
-// below it, to destinationPath (sourcePath when null) under destinationRoot.
-// Values the destination already had keep their data. Answers the number of
-// values written.
+// below it, to destinationPath (sourcePath when null) under destinationRoot;
+// either root may be an open key. Values the destination already had keep
+// their data. Answers the number of values written; *failure, when given and
+// still ERROR_SUCCESS, receives the first registry failure met on the way, so
+// that a caller can tell a whole copy from a partial one.
 int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
-                HKEY destinationRoot, platform::Registry& registry = platform::SystemRegistry());
+                HKEY destinationRoot, platform::Registry& registry = platform::SystemRegistry(),
+                LONG* failure = nullptr);
+
+// Copies the values of one open key to another, the unnamed one included,
+// with their types; with keepExisting, values the destination has stay.
+// Answers the number written and notes the first failure as CopyKeyTree.
+int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisting, LONG* failure = nullptr);
 
 }  // namespace zx::catalogue

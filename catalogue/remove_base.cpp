@@ -1,64 +1,61 @@
-// Removing a base: it leaves the catalogue first, then the disk, then the
-// registry; once it has left, the call succeeds whatever stays behind.
+// Removing a base: its registry keys first, then it leaves the catalogue,
+// then its folder, when nothing else uses that folder.
+#include "catalogue/folder_guard.h"
 #include "catalogue/removing.h"
+#include "catalogue/write_status.h"
 #include "platform/strings.h"
 #include "platform/variant.h"
 
 namespace zx::catalogue {
-namespace {
 
-void TakeOut(Catalogue& catalogue, std::size_t position, BaseRecord& removed) {
-  removed = catalogue.bases[position];
-  catalogue.bases.Remove(position);
+long RemovablePosition(const Catalogue& catalogue, long position) {
+  if (catalogue.CheckPosition(position) <= 0) return -1;  // out of range, or the system base
+  if (catalogue.bases[static_cast<std::size_t>(position)].lockState != 0) return -1;
+  return position;
 }
 
-}  // namespace
-
-bool RemovePosition(Catalogue& catalogue, long position, BaseRecord& removed) {
-  if (catalogue.CheckPosition(position) <= 0) return false;  // out of range, or the system base
-  const std::size_t at = static_cast<std::size_t>(position);
-  if (catalogue.bases[at].lockState != 0) return false;
-  TakeOut(catalogue, at, removed);
-  return true;
-}
-
-bool RemoveByName(Catalogue& catalogue, const std::string& name, BaseRecord& removed) {
+long RemovableByName(const Catalogue& catalogue, const std::string& name) {
   for (std::size_t at = 1; at < catalogue.bases.size(); ++at) {
     const BaseRecord& base = catalogue.bases[at];
-    if (base.lockState != 0 || !platform::EqualNoCase(base.name, name)) continue;
-    TakeOut(catalogue, at, removed);
-    return true;
+    if (base.lockState == 0 && platform::EqualNoCase(base.name, name)) return static_cast<long>(at);
   }
-  return false;
+  return -1;
 }
 
 HRESULT RemoveBase(Catalogue& catalogue, const VARIANT* selector) {
   Variant normalized;
   const HRESULT status = NormalizeSelector(selector, normalized.Get());
   if (FAILED(status)) return status;
-  BaseRecord removed;
-  bool taken = false;
+  long position = -1;
   switch (normalized->vt) {
     case VT_I2:
-      taken = RemovePosition(catalogue, normalized->iVal, removed);
+      position = RemovablePosition(catalogue, normalized->iVal);
       break;
     case VT_I4:
-      taken = RemovePosition(catalogue, normalized->lVal, removed);
+      position = RemovablePosition(catalogue, normalized->lVal);
       break;
     case VT_BSTR:
-      taken = RemoveByName(catalogue, platform::FromBstr(normalized->bstrVal), removed);
+      position = RemovableByName(catalogue, platform::FromBstr(normalized->bstrVal));
       break;
     default:
       return E_INVALIDARG;
   }
-  if (!taken) return E_INVALIDARG;
+  if (position < 0) return E_INVALIDARG;
 
-  if (!removed.basePath.empty()) {
-    DeleteFolderTree(catalogue.Files(), removed.basePath);
-    catalogue.Files().RemoveFolder(removed.basePath);
+  const BaseRecord removed = catalogue.bases[static_cast<std::size_t>(position)];
+  if (!removed.regKey.empty()) {
+    const HRESULT keys = DeleteBaseKeys(catalogue.Registry(), removed);
+    if (FAILED(keys)) return keys;
   }
-  if (!removed.regKey.empty()) DeleteBaseKeys(catalogue.Registry(), removed);
-  return S_OK;
+  catalogue.bases.Remove(static_cast<std::size_t>(position));
+
+  // A folder that is not the base's own (the system's, another base's, a
+  // drive's root) stays; the base itself is gone as asked.
+  if (removed.basePath.empty() || !MayDeleteFolder(catalogue, removed.basePath, std::string())) return S_OK;
+  platform::FileSystem& files = catalogue.Files();
+  const LONG failure = DeleteFolderTree(files, removed.basePath);
+  files.RemoveFolder(removed.basePath);
+  return FromWin32(failure);
 }
 
 }  // namespace zx::catalogue

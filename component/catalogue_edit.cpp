@@ -5,6 +5,7 @@
 #include "catalogue/creating.h"
 #include "catalogue/removing.h"
 #include "component/catalogue_object.h"
+#include "platform/bases_lock.h"
 #include "platform/strings.h"
 #include "platform/variant.h"
 #include "users/edit_mode.h"
@@ -25,6 +26,8 @@ HRESULT CatalogueObject::AddBase(BSTR Name, LONG Public, IUnknown** pBase) {
   const HRESULT allowed = users::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
   try {
+    platform::BasesLock lock;
+    if (FAILED(lock.Status())) return lock.Status();
     std::string name = platform::FromBstr(Name);
     const HRESULT created = catalogue::CreateBase(*catalogue_, &name, Public);
     if (FAILED(created)) return created;
@@ -41,6 +44,8 @@ HRESULT CatalogueObject::RemoveBase(VARIANT vtBase) {
   const HRESULT allowed = users::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
   try {
+    platform::BasesLock lock;
+    if (FAILED(lock.Status())) return lock.Status();
     return catalogue::RemoveBase(*catalogue_, &vtBase);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

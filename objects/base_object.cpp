@@ -2,27 +2,17 @@
 
 #include <utility>
 
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
+#include "catalogue/write_status.h"
 #include "objects/direction_object.h"
 #include "objects/object_status.h"
+#include "platform/bases_lock.h"
 #include "platform/strings.h"
 #include "platform/variant.h"
 
 namespace zx::objects {
-namespace {
-
-// The base's own key: its regKey with "Directions" taken out wherever it
-// occurs (the separator left at the end does not matter to the registry).
-std::string BaseKeyPath(std::string regKey) {
-  const std::string directions = catalogue::layout::kDirections;
-  for (std::size_t at = regKey.find(directions); at != std::string::npos; at = regKey.find(directions, at))
-    regKey.erase(at, directions.size());
-  return regKey;
-}
-
-}  // namespace
-
 BaseObject::BaseObject(std::weak_ptr<catalogue::Catalogue> catalogue, catalogue::BaseHandle record)
     : catalogue_(std::move(catalogue)), record_(std::move(record)) {}
 
@@ -90,13 +80,15 @@ HRESULT BaseObject::put_Name(BSTR newVal) {
   const std::shared_ptr<catalogue::BaseRecord> record = record_.Lock();
   if (!catalogue || !record) return kRecordGone;
   if (record->lockState != 0) return S_FALSE;
-  record->name = platform::FromBstr(newVal);
-  // Not reported when the key cannot be opened or written: the record keeps
-  // the new name.
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
+  std::string name = platform::FromBstr(newVal);
+  // The record takes the name only once the registry holds it.
   catalogue::RegistryKey key(catalogue->Registry());
-  key.Open(record->isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, BaseKeyPath(record->regKey), KEY_ALL_ACCESS);
-  key.WriteString(catalogue::layout::kName, record->name);
-  key.Close();
+  const HRESULT opened = catalogue::OpenRegisteredBase(*record, key);
+  if (FAILED(opened)) return opened;
+  if (!key.WriteString(catalogue::layout::kName, name)) return catalogue::FromWin32(key.LastError());
+  record->name = std::move(name);
   return S_OK;
 }
 

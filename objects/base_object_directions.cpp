@@ -1,10 +1,15 @@
-// Adding and removing a base's directions.
+// Adding and removing a base's directions, under the bases lock, on a base
+// found still registered as this catalogue loaded it.
+#include "catalogue/folder_guard.h"
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
+#include "catalogue/write_status.h"
 #include "objects/base_object.h"
 #include "objects/clone_direction.h"
 #include "objects/direction_object.h"
 #include "objects/gen_dict.h"
 #include "objects/object_status.h"
+#include "platform/bases_lock.h"
 #include "platform/strings.h"
 
 namespace zx::objects {
@@ -15,6 +20,9 @@ HRESULT BaseObject::AddDirection(LONG nDirID, BSTR GenDict, LONG nLicNumb, IUnkn
   const std::shared_ptr<catalogue::BaseRecord> record = record_.Lock();
   if (!catalogue || !record) return kRecordGone;
   if (record->lockState != 0) return S_FALSE;
+  *pDir = nullptr;
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
 
   bool installed = false;
   HRESULT installStatus = S_OK;
@@ -28,7 +36,8 @@ HRESULT BaseObject::AddDirection(LONG nDirID, BSTR GenDict, LONG nLicNumb, IUnkn
     if (!source) return E_INVALIDARG;
     catalogue::DirectionRecord direction;
     direction.dirId = nDirID;
-    CloneSystemDirection(*catalogue, *record, *source, direction);
+    const HRESULT cloned = CloneSystemDirection(*catalogue, *record, *source, direction);
+    if (FAILED(cloned)) return cloned;
     installStatus =
         InstallDirectionFiles(*catalogue, *record, *systemRecord, direction, platform::FromBstr(GenDict), nLicNumb);
     record->directions.Append(std::move(direction));
@@ -41,8 +50,7 @@ HRESULT BaseObject::AddDirection(LONG nDirID, BSTR GenDict, LONG nLicNumb, IUnkn
     // Gone again from the record, the disk and the registry.
     object.Reset();
     RemoveDirection(nDirID);
-    *pDir = nullptr;
-    return E_FAIL;
+    return installStatus;
   }
   if (!object) return E_OUTOFMEMORY;
   return object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pDir));
@@ -56,19 +64,41 @@ HRESULT BaseObject::RemoveDirection(LONG nDirID) {
   // Every other base's directions are cloned from the system base's: they
   // are not removed through the component.
   if (record->isDefault != 0) return E_INVALIDARG;
-  const long position = FindDirection(nDirID);
-  if (position < 0) return E_INVALIDARG;
+  if (FindDirection(nDirID) < 0) return E_INVALIDARG;
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
 
+  // The key first: a process killed after it leaves an unlisted folder, never
+  // a listed direction without its files. A key that has gone already is no
+  // failure.
+  const long position = FindDirection(nDirID);
   const catalogue::DirectionRecord removed = record->directions[static_cast<std::size_t>(position)];
+  {
+    catalogue::RegistryKey baseKey(catalogue->Registry());
+    HRESULT status = catalogue::OpenRegisteredBase(*record, baseKey);
+    if (FAILED(status)) return status;
+    catalogue::RegistryKey key(catalogue->Registry());
+    status = catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(*record), removed.regKey, key);
+    if (SUCCEEDED(status)) {
+      if (!key.DeleteKey(true)) return catalogue::FromWin32(key.LastError());
+    } else if (status != catalogue::FromWin32(ERROR_FILE_NOT_FOUND)) {
+      return status;
+    }
+  }
   record->directions.Remove(static_cast<std::size_t>(position));
+
+  // Only a folder of the direction's own goes: one strictly inside the base's
+  // folder that nothing else names.
+  if (removed.prefix.empty() || !catalogue::StrictlyInside(removed.path, record->basePath) ||
+      !catalogue::MayDeleteFolder(*catalogue, removed.path, record->uuid))
+    return S_OK;
   platform::FileSystem& files = catalogue->Files();
-  EmptyFolder(files, removed.path);
-  files.RemoveFolder(removed.path);
-  catalogue::RegistryKey key(catalogue->Registry());
-  key.Open(BaseRoot(*record), removed.regKey, KEY_ALL_ACCESS);
-  key.DeleteKey(true);
-  key.Close();
-  return S_OK;
+  LONG failure = EmptyFolder(files, removed.path);
+  if (!files.RemoveFolder(removed.path)) {
+    const LONG error = static_cast<LONG>(files.LastError());
+    if (failure == ERROR_SUCCESS && files.FolderExists(removed.path)) failure = error;
+  }
+  return catalogue::FromWin32(failure);
 }
 
 }  // namespace zx::objects

@@ -1,9 +1,19 @@
 // Moving a base between public and private: its registry entries go from
 // one root to the other; its folder, files and key paths stay.
+//
+// The entries are copied to the new root first and deleted from the old one
+// after: a process killed in between leaves the base listed under both roots
+// with the same folder, which a later removal of either keeps, since the
+// other still names it. A failure on the way leaves the base where it was.
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
+#include "catalogue/registry_layout.h"
+#include "catalogue/removing.h"
+#include "catalogue/write_status.h"
 #include "objects/base_object.h"
 #include "objects/gen_dict.h"
 #include "objects/object_status.h"
+#include "platform/bases_lock.h"
 
 namespace zx::objects {
 namespace {
@@ -24,6 +34,31 @@ bool TreeCopied(platform::Registry& registry, const std::string& path, HKEY from
   return true;
 }
 
+bool KeyExists(platform::Registry& registry, HKEY root, const std::string& path) {
+  catalogue::RegistryKey key(registry);
+  return key.Open(root, path, KEY_READ);
+}
+
+void DeleteTree(platform::Registry& registry, HKEY root, const std::string& path) {
+  catalogue::RegistryKey key(registry);
+  if (key.Open(root, path, KEY_ALL_ACCESS)) key.DeleteKey(true);
+}
+
+// The base's entries under the root of the open base key: its direction
+// keys, then the base key with what is left below it.
+LONG DeleteEntries(platform::Registry& registry, catalogue::RegistryKey& baseKey) {
+  {
+    catalogue::RegistryKey directions(registry);
+    if (directions.Open(baseKey.Handle(), catalogue::layout::kDirections, KEY_ALL_ACCESS)) {
+      const LONG failure = catalogue::DeleteDirectionKeys(directions);
+      if (failure != ERROR_SUCCESS) return failure;
+    } else if (directions.LastError() != ERROR_FILE_NOT_FOUND) {
+      return directions.LastError();
+    }
+  }
+  return baseKey.DeleteKey(true) ? ERROR_SUCCESS : baseKey.LastError();
+}
+
 }  // namespace
 
 HRESULT BaseObject::put_Public(LONG newVal) {
@@ -36,29 +71,36 @@ HRESULT BaseObject::put_Public(LONG newVal) {
   const HKEY oldRoot = BaseRoot(*record);
   const HKEY newRoot = newVal ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   if (newRoot == oldRoot) return S_OK;
-  // The base key: the "Directions" key's parent.
-  const std::size_t separator = record->regKey.rfind('\\');
-  if (separator == std::string::npos || separator == 0) return E_INVALIDARG;
-  const std::string baseKey = record->regKey.substr(0, separator);
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
 
   platform::Registry& registry = catalogue->Registry();
-  catalogue::CopyKeyTree(baseKey, oldRoot, nullptr, newRoot, registry);
+  catalogue::RegistryKey oldKey(registry);
+  const HRESULT opened = catalogue::OpenRegisteredBase(*record, oldKey);
+  if (FAILED(opened)) return opened;
+  const std::string baseKey = catalogue::RegisteredKeyPath(*record);
+  // A key left over under the new root stays whatever happens; one made
+  // here goes again when the move fails.
+  const bool leftOver = KeyExists(registry, newRoot, baseKey);
+
+  LONG failure = ERROR_SUCCESS;
+  catalogue::CopyKeyTree(std::string(), oldKey.Handle(), &baseKey, newRoot, registry, &failure);
   // The entries under the old root are then the only whole ones: they stay,
   // and so does isPublic.
-  if (!TreeCopied(registry, baseKey, oldRoot, newRoot)) return E_FAIL;
-
-  {
-    catalogue::RegistryKey directions(registry);
-    directions.Open(oldRoot, record->regKey, KEY_ALL_ACCESS);
-    std::string name;
-    for (DWORD index = 0; directions.NextSubkey(index, name); index = 0)
-      if (!directions.DeleteSubKey(name, false)) break;
-    directions.Close();
+  if (failure != ERROR_SUCCESS || !TreeCopied(registry, baseKey, oldRoot, newRoot)) {
+    if (!leftOver) DeleteTree(registry, newRoot, baseKey);
+    return failure != ERROR_SUCCESS ? catalogue::FromWin32(failure) : E_FAIL;
   }
-  catalogue::RegistryKey base(registry);
-  base.Open(oldRoot, baseKey, KEY_ALL_ACCESS);
-  base.DeleteKey(true);
-  base.Close();
+
+  failure = DeleteEntries(registry, oldKey);
+  if (failure != ERROR_SUCCESS) {
+    // Whatever went under the old root comes back from the copy, which then
+    // goes; the base stays where it was.
+    LONG restored = ERROR_SUCCESS;
+    catalogue::CopyKeyTree(baseKey, newRoot, nullptr, oldRoot, registry, &restored);
+    if (restored == ERROR_SUCCESS && !leftOver) DeleteTree(registry, newRoot, baseKey);
+    return catalogue::FromWin32(failure);
+  }
   record->isPublic = newVal;
   return S_OK;
 }

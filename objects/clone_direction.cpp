@@ -2,54 +2,106 @@
 
 #include <vector>
 
+#include "catalogue/folder_guard.h"
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
-#include "objects/gen_dict.h"
+#include "catalogue/write_status.h"
+#include "platform/strings.h"
 
 namespace zx::objects {
-
 const catalogue::DirectionRecord* SystemDirection(const catalogue::BaseRecord& systemRecord, std::int32_t dirId) {
   for (const catalogue::DirectionRecord& direction : systemRecord.directions)
     if (direction.dirId == dirId) return &direction;
   return nullptr;
 }
 
-void CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
-                          const catalogue::DirectionRecord& source, catalogue::DirectionRecord& direction) {
-  // The subkey name the system base uses, with the backslash before it.
-  const std::size_t lastSeparator = source.regKey.rfind('\\');
-  const std::string tail =
-      lastSeparator == std::string::npos ? "\\" + source.regKey : source.regKey.substr(lastSeparator);
-  const std::string target = record.regKey + tail;
-  const HKEY root = BaseRoot(record);
-  catalogue::CopyKeyTree(source.regKey, HKEY_LOCAL_MACHINE, &target, root, catalogue.Registry());
+HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
+                             const catalogue::DirectionRecord& source, catalogue::DirectionRecord& direction) {
+  using catalogue::FromWin32;
+  namespace layout = catalogue::layout;
+  platform::Registry& registry = catalogue.Registry();
+  platform::FileSystem& files = catalogue.Files();
+  // A base without a folder of its own would put the direction's folder at
+  // the top of a drive.
+  if (catalogue::FolderParts(record.basePath).size() < 2) return FromWin32(ERROR_PATH_NOT_FOUND);
 
-  catalogue::RegistryKey key(catalogue.Registry());
-  key.Open(root, target, KEY_ALL_ACCESS);
-  direction.genDict = key.ReadString(catalogue::layout::kGenDict, "");
-  direction.name = key.ReadString(catalogue::layout::kName, "");
-  direction.prefix = key.ReadString(catalogue::layout::kPrefix, "");
+  // The subkey name the system base uses.
+  const std::size_t lastSeparator = source.regKey.rfind('\\');
+  const std::string subkey = lastSeparator == std::string::npos ? source.regKey : source.regKey.substr(lastSeparator + 1);
+
+  catalogue::RegistryKey baseKey(registry);
+  HRESULT status = catalogue::OpenRegisteredBase(record, baseKey);
+  if (FAILED(status)) return status;
+  catalogue::RegistryKey directions(registry);
+  status = record.isDefault != 0
+               ? (directions.Open(baseKey.Handle(), "", KEY_ALL_ACCESS) ? S_OK : FromWin32(directions.LastError()))
+               : catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(record), record.regKey, directions);
+  if (FAILED(status)) return status;
+  catalogue::RegistryKey systemKey(registry);
+  if (!systemKey.Open(HKEY_LOCAL_MACHINE, source.regKey, KEY_READ)) return FromWin32(systemKey.LastError());
+
+  // A key already there keeps its values, "Prefix" included.
+  catalogue::RegistryKey target(registry);
+  const bool existed = target.Open(directions.Handle(), subkey, KEY_ALL_ACCESS);
+  if (!existed && target.LastError() != ERROR_FILE_NOT_FOUND) return FromWin32(target.LastError());
+  const bool hasPrefix = existed && target.ValueExists(layout::kPrefix);
+  direction.prefix = hasPrefix ? target.ReadString(layout::kPrefix, "") : systemKey.ReadString(layout::kPrefix, "");
   direction.path = catalogue::DirectionPath(record.basePath, direction.prefix);
-  key.WriteString(catalogue::layout::kBasePath, direction.path);
-  direction.regKey = target;
+  // A prefix that climbs out of the base's folder is not a folder name.
+  if (!direction.prefix.empty() && !catalogue::StrictlyInside(direction.path, record.basePath))
+    return FromWin32(ERROR_BAD_PATHNAME);
+
+  const bool madeFolder = files.MakeFolder(direction.path);
+  if (!madeFolder) {
+    const DWORD error = files.LastError();
+    if (!files.FolderExists(direction.path)) return FromWin32(static_cast<LONG>(error));
+  }
+  LONG failure = ERROR_SUCCESS;
+  if (!existed && !target.Create(directions.Handle(), subkey, nullptr, 0, KEY_ALL_ACCESS, nullptr)) {
+    failure = target.LastError();
+  } else if (!hasPrefix && !target.WriteString(layout::kPrefix, direction.prefix)) {
+    failure = target.LastError();
+  } else if (!target.WriteString(layout::kBasePath, direction.path)) {
+    failure = target.LastError();
+  } else {
+    catalogue::CopyKeyTree(source.regKey, HKEY_LOCAL_MACHINE, &subkey, directions.Handle(), registry, &failure);
+    direction.genDict = target.ReadString(layout::kGenDict, "");
+    direction.name = target.ReadString(layout::kName, "");
+    direction.prefix = target.ReadString(layout::kPrefix, "");
+  }
+  if (failure != ERROR_SUCCESS) {
+    if (!existed) target.DeleteKey(true);
+    if (madeFolder) files.RemoveFolder(direction.path);
+    return FromWin32(failure);
+  }
+  direction.regKey = record.regKey + "\\" + subkey;
   // In the record only: the registry gets "NeedRebuild" with a general
   // dictionary.
   direction.needRebuild = 1;
-  key.Close();
+  return S_OK;
 }
 
-void EmptyFolder(platform::FileSystem& files, const std::string& folder) {
+LONG EmptyFolder(platform::FileSystem& files, const std::string& folder) {
+  LONG failure = ERROR_SUCCESS;
+  const auto note = [&](bool done) {
+    if (!done && failure == ERROR_SUCCESS) failure = static_cast<LONG>(files.LastError());
+  };
   for (const platform::FolderEntry& entry : files.ListFolder(folder + "\\*.*")) {
     if (entry.name == "." || entry.name == "..") continue;
-    if (entry.isFolder) {
-      EmptyFolder(files, entry.fullPath);
+    if (entry.isLink) {
+      note(entry.isFolder ? files.RemoveFolder(entry.fullPath) : files.RemoveFile(entry.fullPath));
+    } else if (entry.isFolder) {
+      const LONG inner = EmptyFolder(files, entry.fullPath);
+      if (failure == ERROR_SUCCESS) failure = inner;
       // Emptied subfolders go too, so that the direction's own folder can be
       // removed after it.
-      files.RemoveFolder(entry.fullPath);
+      note(files.RemoveFolder(entry.fullPath));
     } else {
-      files.RemoveFile(entry.fullPath);
+      note(files.RemoveFile(entry.fullPath));
     }
   }
+  return failure;
 }
 
 }  // namespace zx::objects

@@ -14,14 +14,19 @@ namespace zx::objects {
 const catalogue::DirectionRecord* SystemDirection(const catalogue::BaseRecord& systemRecord, std::int32_t dirId);
 
 // Fills the new direction (its dirId set) from the system base's direction
-// source: copies its key tree below the base's "Directions" key under the
-// base's root, reads name, prefix and general dictionary back, forms the
-// folder and writes it as "EdBasePath". Registry failures leave defaults.
-void CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
-                          const catalogue::DirectionRecord& source, catalogue::DirectionRecord& direction);
+// source: its folder inside the base's folder is made first, then its key
+// below the base's "Directions" key with "Prefix" and "EdBasePath" before
+// anything else, so that the direction is never listed naming a folder not
+// its own; then the rest of the system direction's key tree is copied, and
+// name, prefix and general dictionary are read back. Values a key already
+// there holds stay. Call it under the bases lock. A failure is answered as
+// its status, with the key and folder made here taken away again.
+HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
+                             const catalogue::DirectionRecord& source, catalogue::DirectionRecord& direction);
 
 // Deletes every file in the folder and in its subfolders at any depth, and
-// the emptied subfolders; the folder itself stays.
-void EmptyFolder(platform::FileSystem& files, const std::string& folder);
+// the emptied subfolders; the folder itself stays. Links are removed as
+// themselves, never walked through. Answers the first failure.
+LONG EmptyFolder(platform::FileSystem& files, const std::string& folder);
 
 }  // namespace zx::objects

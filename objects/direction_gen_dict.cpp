@@ -4,12 +4,14 @@
 
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
+#include "catalogue/write_status.h"
 #include "objects/direction_object.h"
 #include "objects/engine_failure.h"
 #include "objects/gen_dict.h"
 #include "objects/object_status.h"
 #include "objects/open_with_engine.h"
 #include "platform/activation.h"
+#include "platform/bases_lock.h"
 #include "platform/strings.h"
 
 namespace zx::objects {
@@ -20,7 +22,17 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   const std::shared_ptr<catalogue::Catalogue> catalogue = catalogue_.lock();
   if (!direction || !base || !catalogue) return kRecordGone;
   platform::FileSystem& files = catalogue->Files();
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
+  // Nothing is copied for a direction that another program has removed.
+  catalogue::RegistryKey baseKey(catalogue->Registry());
+  catalogue::RegistryKey key(catalogue->Registry());
+  const HRESULT opened = OpenDirectionKey(*base, direction->regKey, baseKey, key);
+  if (FAILED(opened)) return opened;
 
+  // The record takes the new values once the registry holds them.
+  std::string genDict = direction->genDict;
+  std::int32_t needRebuild = direction->needRebuild;
   platform::FreeUnusedLibraries();
   try {
     const std::string source = platform::FromBstr(GenDict);
@@ -29,12 +41,12 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
     if (!source.empty()) {
       if (!files.CopyOneFile(source, target, false)) return E_FAIL;
       // On failure the copied file stays; the record and registry do not change.
-      direction->genDict = OpenWithEngine(target, nLicNumb);
-      direction->needRebuild = 1;
+      genDict = OpenWithEngine(target, nLicNumb);
+      needRebuild = 1;
     } else {
       const std::string defaultFile = defaultDictFolder_ + direction->prefix + "\\gendict." + direction->prefix;
-      files.CopyOneFile(defaultFile, target, false);
-      direction->genDict = defaultGenDict_;
+      if (!files.CopyOneFile(defaultFile, target, false)) return catalogue::FromWin32(static_cast<LONG>(files.LastError()));
+      genDict = defaultGenDict_;
     }
   } catch (const EngineFailure&) {
     return E_FAIL;
@@ -43,12 +55,11 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   }
   platform::FreeUnusedLibraries();
 
-  // Not reported when the key cannot be opened or written.
-  catalogue::RegistryKey key(catalogue->Registry());
-  key.Open(BaseRoot(*base), direction->regKey, KEY_ALL_ACCESS);
-  key.WriteString(catalogue::layout::kGenDict, direction->genDict);
-  key.WriteNumber(catalogue::layout::kNeedRebuild, direction->needRebuild);
-  key.Close();
+  if (!key.WriteString(catalogue::layout::kGenDict, genDict) ||
+      !key.WriteNumber(catalogue::layout::kNeedRebuild, needRebuild))
+    return catalogue::FromWin32(key.LastError());
+  direction->genDict = std::move(genDict);
+  direction->needRebuild = needRebuild;
   return S_OK;
 }
 

@@ -16,13 +16,15 @@ std::string LowerCase(std::string name) {
 
 }  // namespace
 
-void CopyFlexFile(platform::FileSystem& files, const catalogue::BaseRecord& systemRecord,
+LONG CopyFlexFile(platform::FileSystem& files, const catalogue::BaseRecord& systemRecord,
                   const catalogue::DirectionRecord& direction) {
   const std::string pattern = systemRecord.systemPath + "\\" + direction.prefix + "\\flex.*";
   const std::vector<platform::FolderEntry> found = files.ListFolder(pattern);
-  if (found.empty()) return;
+  if (found.empty()) return ERROR_SUCCESS;
   // The direction's path ends with a backslash; the doubled one counts as one.
-  files.CopyOneFile(found.front().fullPath, direction.path + "\\" + LowerCase(found.front().name), false);
+  if (files.CopyOneFile(found.front().fullPath, direction.path + "\\" + LowerCase(found.front().name), false))
+    return ERROR_SUCCESS;
+  return static_cast<LONG>(files.LastError());
 }
 
 }  // namespace zx::objects

@@ -8,8 +8,8 @@ namespace zx::objects {
 
 // Copies the first file that matches "<systemPath>\<prefix>\flex.*" into the
 // direction's folder under its name in lower case, overwriting; nothing
-// when none matches. The copy's result is not looked at.
-void CopyFlexFile(platform::FileSystem& files, const catalogue::BaseRecord& systemRecord,
+// when none matches. Answers the copy's failure, ERROR_SUCCESS otherwise.
+LONG CopyFlexFile(platform::FileSystem& files, const catalogue::BaseRecord& systemRecord,
                   const catalogue::DirectionRecord& direction);
 
 }  // namespace zx::objects

@@ -5,6 +5,7 @@
 
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
+#include "catalogue/write_status.h"
 #include "objects/engine_failure.h"
 #include "objects/flex_file.h"
 #include "objects/open_with_engine.h"
@@ -12,26 +13,42 @@
 
 namespace zx::objects {
 
+HRESULT OpenDirectionKey(const catalogue::BaseRecord& base, const std::string& regKey,
+                         catalogue::RegistryKey& baseKey, catalogue::RegistryKey& key) {
+  const HRESULT opened = catalogue::OpenRegisteredBase(base, baseKey);
+  if (FAILED(opened)) return opened;
+  const HRESULT found = catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(base), regKey, key);
+  // The direction was removed by another program.
+  return found == catalogue::FromWin32(ERROR_FILE_NOT_FOUND) ? catalogue::kBaseNotRegistered : found;
+}
+
 HRESULT InstallDirectionFiles(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& base,
                               const catalogue::BaseRecord& systemRecord, catalogue::DirectionRecord& direction,
                               const std::string& source, LONG nLicNumb) {
+  using catalogue::FromWin32;
   platform::FileSystem& files = catalogue.Files();
-  // An existing folder is fine; a failure shows later, if at all.
-  files.MakeFolder(direction.path);
+  // An existing folder is fine.
+  if (!files.MakeFolder(direction.path)) {
+    const DWORD error = files.LastError();
+    if (!files.FolderExists(direction.path)) return FromWin32(static_cast<LONG>(error));
+  }
   platform::FreeUnusedLibraries();
   if (!source.empty()) {
     try {
       // The new direction's path ends with a backslash.
       const std::string target = direction.path + "gendict." + direction.prefix;
-      // A file already there stays; the engine then opens that one.
+      // A file already there stays; the engine then opens that one, and a
+      // file that could not be copied makes the engine fail.
       files.CopyOneFile(source, target, true);
       direction.genDict = OpenWithEngine(target, nLicNumb);
+      catalogue::RegistryKey baseKey(catalogue.Registry());
       catalogue::RegistryKey key(catalogue.Registry());
-      key.Open(BaseRoot(base), direction.regKey, KEY_ALL_ACCESS);
-      key.WriteString(catalogue::layout::kGenDict, direction.genDict);
+      const HRESULT opened = OpenDirectionKey(base, direction.regKey, baseKey, key);
+      if (FAILED(opened)) return opened;
       direction.needRebuild = 1;
-      key.WriteNumber(catalogue::layout::kNeedRebuild, 1);
-      key.Close();
+      if (!key.WriteString(catalogue::layout::kGenDict, direction.genDict) ||
+          !key.WriteNumber(catalogue::layout::kNeedRebuild, 1))
+        return FromWin32(key.LastError());
     } catch (const EngineFailure&) {
       return E_FAIL;
     } catch (const std::bad_alloc&) {
@@ -39,8 +56,7 @@ HRESULT InstallDirectionFiles(catalogue::Catalogue& catalogue, const catalogue::
     }
   }
   platform::FreeUnusedLibraries();
-  CopyFlexFile(files, systemRecord, direction);
-  return S_OK;
+  return FromWin32(CopyFlexFile(files, systemRecord, direction));
 }
 
 }  // namespace zx::objects

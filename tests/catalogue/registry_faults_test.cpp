@@ -1,5 +1,5 @@
-// Registry failures below the catalogue: reported nowhere, nothing undone,
-// and the work goes on where it can.
+// Registry failures below the catalogue: loading goes on where it can; a
+// change answers the failure and leaves the record as the registry has it.
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue.h"
@@ -46,15 +46,20 @@ TEST_F(RegistryFaultsTest, AnUnreadableDirectionIsStillLoaded) {
   EXPECT_GT(faulty.InjectedFailures(), 0);
 }
 
-TEST_F(RegistryFaultsTest, AFailedRenameKeepsTheNewNameInMemory) {
-  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue(WithFaults());
-  ComPtr<IEDBase> base = test::BaseAt(*catalogue, Variant::I4(1));
-  ASSERT_TRUE(base);
-  faulty.FailCall(RegistryCall::SetValue, 1, ERROR_ACCESS_DENIED);
-  Bstr name(std::string("Renamed"));
-  EXPECT_EQ(base->put_Name(name.Get()), S_OK);
-  EXPECT_EQ(test::Text(base.Get(), &IEDBase::get_Name), "Renamed");
-  EXPECT_EQ(test::GetString(HKEY_LOCAL_MACHINE, kBaseKey, "NAME"), "Base");
+TEST_F(RegistryFaultsTest, AFailedRenameIsReportedAndKeepsTheOldName) {
+  // A store that refuses writes, and a full disk.
+  for (const LONG failure : {ERROR_ACCESS_DENIED, LONG{112}}) {
+    faulty.ClearFaults();
+    ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue(WithFaults());
+    ComPtr<IEDBase> base = test::BaseAt(*catalogue, Variant::I4(1));
+    ASSERT_TRUE(base);
+    faulty.FailCall(RegistryCall::SetValue, 1, failure);
+    Bstr name(std::string("Renamed"));
+    EXPECT_EQ(base->put_Name(name.Get()), HRESULT_FROM_WIN32(failure));
+    EXPECT_EQ(test::Text(base.Get(), &IEDBase::get_Name), "Base") << failure;
+    EXPECT_EQ(catalogue->State().IndexOfName("Renamed"), -1) << failure;
+    EXPECT_EQ(test::GetString(HKEY_LOCAL_MACHINE, kBaseKey, "NAME"), "Base") << failure;
+  }
 }
 
 TEST_F(RegistryFaultsTest, DeleteKeyStopsAtASubkeyItCannotDelete) {

@@ -108,7 +108,7 @@ TEST_F(PublicMoveTest, ACopyTheRegistryRefusesDeletesNothing) {
   ComPtr<component::CatalogueObject> guarded = component::CreateCatalogue({&registry, &platform::SystemFileSystem()});
   ComPtr<IEDBase> base = BaseAt(*guarded, Variant::AdoptBstr(platform::ToBstr("Private one")));
   ASSERT_TRUE(base);
-  EXPECT_EQ(base->put_Public(1), E_FAIL);
+  EXPECT_EQ(base->put_Public(1), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
   EXPECT_EQ(PublicOf(base.Get()), 0);
   EXPECT_EQ(GetString(HKEY_CURRENT_USER, BaseKey(kPrivateUuid), "NAME"), "Private one");
   EXPECT_EQ(GetString(HKEY_CURRENT_USER, DirectionsKey(kPrivateUuid) + "\\ER", "Prefix"), "er");

@@ -1,5 +1,7 @@
 // Registry and disk failures in the middle of AddBase and RemoveBase: the
-// call goes on, nothing is undone, and exactly the steps reached are left.
+// call answers the failure, and what it leaves is harmless: never a
+// registered base whose folder is missing, never a folder deleted under a
+// base that stays listed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,110 +16,110 @@
 namespace zx::test {
 namespace {
 
+constexpr LONG kDiskFull = 112;  // ERROR_DISK_FULL
+const std::string kNewUuid = "{12345678-9ABC-4DEF-8123-456789ABCDEF}";
+
+// Every new base gets the same identifier, so that a test can look for what
+// a failed call may have left.
+HRESULT FixedGuid(GUID* guid) {
+  *guid = {0x12345678, 0x9ABC, 0x4DEF, {0x81, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  return S_OK;
+}
+
 class EditFaultsTest : public EditMachine {
  protected:
-  // AddBase of a public base named "New" through the faulty platform.
-  HRESULT AddThrough(FaultyRegistry& registry, FaultyFiles& files, catalogue::BaseRecord& added,
-                     LONG isPublic = 1) {
-    ComPtr<component::CatalogueObject> catalogue = NewCatalogue({&registry, &files});
+  // AddBase of a base named "New" through the faulty platform; the faults
+  // are set once the catalogue is loaded.
+  HRESULT AddThrough(FaultyRegistry& registry, FaultyFiles& files, LONG isPublic,
+                     const std::function<void()>& faults) {
+    catalogue::Environment environment{&registry, &files};
+    environment.newGuid = &FixedGuid;
+    ComPtr<component::CatalogueObject> catalogue = NewCatalogue(environment);
     EnterEditMode(*catalogue);
+    faults();
     Bstr name("New");
     ComPtr<IUnknown> base;
     const HRESULT status = catalogue->AddBase(name.Get(), isPublic, base.Put());
-    EXPECT_TRUE(base);
-    EXPECT_EQ(catalogue->State().bases.size(), 2u) << "the base is in the catalogue whatever failed";
-    if (catalogue->State().bases.size() == 2) added = catalogue->State().bases[1];
+    EXPECT_EQ(catalogue->State().bases.size(), SUCCEEDED(status) ? 2u : 1u);
+    EXPECT_EQ(bool(base), SUCCEEDED(status));
     return status;
   }
-  // What the next catalogue object loads of the base, by its identifier.
-  const catalogue::BaseRecord* Reloaded(const std::string& uuid) {
-    next_ = NewCatalogue();
-    for (const catalogue::BaseRecord& base : next_->State().bases)
-      if (base.uuid == uuid) return &base;
-    return nullptr;
-  }
   std::string BaseKey(const std::string& uuid) const { return kBasesKey + "\\" + uuid; }
-
-  ComPtr<component::CatalogueObject> next_;
+  // Nothing of the new base anywhere: no key under either root, no folder,
+  // and the next catalogue lists only the system base.
+  void ExpectNothingLeft(const std::string& what) {
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, BaseKey(kNewUuid))) << what;
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, BaseKey(kNewUuid))) << what;
+    EXPECT_FALSE(FolderExists(FolderOf(kNewUuid))) << what;
+    EXPECT_EQ(NewCatalogue()->State().bases.size(), 1u) << what;
+  }
 };
 
-TEST_F(EditFaultsTest, RegistryFailuresInAddBase) {
-  // The SetValue calls one AddBase makes on this machine, counted once: the
-  // last of them writes "NAME".
-  int setValues = 0;
+TEST_F(EditFaultsTest, ARegistryFailureAtAnyWriteOfAddBaseIsAnsweredAndTakenBack) {
+  // The writes one AddBase makes on this machine, counted once.
+  int writes[2] = {0, 0};
   {
     FaultyRegistry counting;
     FaultyFiles files;
-    catalogue::BaseRecord added;
-    ASSERT_EQ(AddThrough(counting, files, added), S_OK);
-    setValues = counting.Calls(RegistryCall::SetValue);
-    ASSERT_GT(setValues, 3);
+    ASSERT_EQ(AddThrough(counting, files, 1, [] {}), S_OK);
+    writes[0] = counting.Calls(RegistryCall::CreateKey);
+    writes[1] = counting.Calls(RegistryCall::SetValue);
+    ASSERT_GT(writes[0], 1);
+    ASSERT_GT(writes[1], 3);
   }
-  struct Case {
-    const char* what;
-    std::function<void(FaultyRegistry&)> fault;
-    bool registered;          // the base key exists afterwards
-    std::size_t directions;   // direction subkeys left under its "Directions" key
-    const char* name;         // "NAME" as the next catalogue reads it
-  };
-  const Case cases[] = {
-      {"bases key refused under HKEY_LOCAL_MACHINE",
-       [](FaultyRegistry& r) { r.RefusePath("HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\ZEXT6"); }, false, 0, ""},
-      {"the copy cannot create the base key",
-       [](FaultyRegistry& r) { r.FailCall(RegistryCall::CreateKey, 1, ERROR_ACCESS_DENIED); }, false, 0, ""},
-      {"the copied direction subkeys cannot be deleted",
-       [](FaultyRegistry& r) { r.FailCall(RegistryCall::DeleteKey, 1, ERROR_ACCESS_DENIED); }, true, 2, "New"},
-      {"the name cannot be written",
-       [&](FaultyRegistry& r) { r.FailCall(RegistryCall::SetValue, setValues, ERROR_ACCESS_DENIED); }, true, 0,
-       "Kernel"},  // the system base's own, copied along
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    FaultyRegistry registry;
-    FaultyFiles files;
-    c.fault(registry);
-    catalogue::BaseRecord added;
-    EXPECT_EQ(AddThrough(registry, files, added), S_OK) << c.what;
-    EXPECT_GT(registry.InjectedFailures(), 0) << c.what;
-    EXPECT_EQ(added.regKey, BaseKey(added.uuid) + "\\Directions") << c.what;
-    EXPECT_TRUE(FolderExists(FolderOf(added.uuid))) << c.what;
-    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, BaseKey(added.uuid)), c.registered) << c.what;
-    const catalogue::BaseRecord* reloaded = Reloaded(added.uuid);
-    EXPECT_EQ(reloaded != nullptr, c.registered) << c.what;
-    if (!reloaded) continue;
-    EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE, added.regKey).size(), c.directions) << c.what;
-    EXPECT_EQ(reloaded->directions.size(), c.directions) << c.what;
-    EXPECT_EQ(reloaded->basePath, FolderOf(added.uuid)) << c.what;
-    EXPECT_EQ(reloaded->name, c.name) << c.what;
+  const RegistryCall kinds[2] = {RegistryCall::CreateKey, RegistryCall::SetValue};
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int nth = 1; nth <= writes[kind]; ++nth) {
+      for (const LONG failure : {ERROR_ACCESS_DENIED, kDiskFull}) {
+        SetUp();
+        const std::string what = "write " + std::to_string(kind) + "/" + std::to_string(nth) + " fails with " +
+                                 std::to_string(failure);
+        FaultyRegistry registry;
+        FaultyFiles files;
+        EXPECT_EQ(AddThrough(registry, files, 1, [&] { registry.FailCall(kinds[kind], nth, failure); }),
+                  HRESULT_FROM_WIN32(failure))
+            << what;
+        EXPECT_EQ(registry.InjectedFailures(), 1) << what;
+        ExpectNothingLeft(what);
+      }
+    }
   }
+}
+
+TEST_F(EditFaultsTest, AStoreThatRefusesTheRootRegistersNothing) {
+  // A user who may not write below HKEY_LOCAL_MACHINE adds a public base.
+  FaultyRegistry registry;
+  FaultyFiles files;
+  EXPECT_EQ(AddThrough(registry, files, 1,
+                       [&] { registry.RefusePath("HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\ZEXT6"); }),
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  ExpectNothingLeft("refused root");
+  EXPECT_TRUE(FolderExists(SystemFolder()));
 }
 
 TEST_F(EditFaultsTest, DiskFailuresInAddBase) {
   struct Case {
     const char* what;
     std::function<void(FaultyFiles&)> fault;
-    bool basesFolder;
+    HRESULT status;
   };
   const Case cases[] = {
-      {"the base folder cannot be made", [](FaultyFiles& f) { f.RefusePath("\\Bases\\{"); }, true},
-      {"the bases folder cannot be made", [](FaultyFiles& f) { f.FailCall(FileCall::MakeFolder, 1, ERROR_ACCESS_DENIED); },
-       false},
+      {"the base folder cannot be made", [](FaultyFiles& f) { f.RefusePath("\\Bases\\{"); },
+       HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"a full disk", [](FaultyFiles& f) { f.RefusePath("\\Bases\\{", kDiskFull); }, HRESULT_FROM_WIN32(kDiskFull)},
+      // The base folder then has no parent.
+      {"the bases folder cannot be made",
+       [](FaultyFiles& f) { f.FailCall(FileCall::MakeFolder, 1, ERROR_ACCESS_DENIED); },
+       HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
   };
   for (const Case& c : cases) {
     SetUp();
     FaultyRegistry registry;
     FaultyFiles files;
-    c.fault(files);
-    catalogue::BaseRecord added;
-    EXPECT_EQ(AddThrough(registry, files, added, 0), S_OK) << c.what;
+    EXPECT_EQ(AddThrough(registry, files, 0, [&] { c.fault(files); }), c.status) << c.what;
     EXPECT_GT(files.InjectedFailures(), 0) << c.what;
-    EXPECT_EQ(FolderExists(BasesFolder()), c.basesFolder) << c.what;
-    EXPECT_FALSE(FolderExists(FolderOf(added.uuid))) << c.what;
-    // Registered all the same, with a folder that is not there.
-    EXPECT_EQ(GetString(HKEY_CURRENT_USER, added.regKey, "EdBasePath"), FolderOf(added.uuid)) << c.what;
-    const catalogue::BaseRecord* reloaded = Reloaded(added.uuid);
-    ASSERT_TRUE(reloaded) << c.what;
-    EXPECT_EQ(reloaded->name, "New") << c.what;
+    // Nothing registered: a base without its folder is never listed.
+    ExpectNothingLeft(c.what);
   }
 }
 
@@ -126,20 +128,26 @@ TEST_F(EditFaultsTest, FailuresInRemoveBase) {
   struct Case {
     const char* what;
     std::function<void(FaultyRegistry&, FaultyFiles&)> fault;
-    bool keysLeft;     // the base key survives, and the base comes back next time
+    HRESULT status;
+    bool stays;        // the base keeps its keys and its place in the catalogue
     bool fileLeft;     // the direction's file survives, with its folders
     bool folderWhole;  // nothing in the folder was deleted
+    std::size_t directions = 1;  // listed next time, when the base stays
   };
   const Case cases[] = {
-      {"a file cannot be deleted", [](FaultyRegistry&, FaultyFiles& f) { f.RefusePath("gendict.er"); }, false, true,
-       false},
-      {"the folder cannot be listed", [&](FaultyRegistry&, FaultyFiles& f) { f.RefusePath(uuid + "\\*.*"); }, false,
-       true, true},
-      {"the base's keys are refused", [&](FaultyRegistry& r, FaultyFiles&) { r.RefusePath(uuid); }, true, false,
-       false},
+      {"a file cannot be deleted", [](FaultyRegistry&, FaultyFiles& f) { f.RefusePath("gendict.er"); },
+       HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), false, true, false},
+      {"the folder cannot be listed", [&](FaultyRegistry&, FaultyFiles& f) { f.RefusePath(uuid + "\\*.*"); },
+       HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY), false, true, true},
+      // The keys go first: while they cannot, the folder is not touched.
+      {"the base's keys are refused", [&](FaultyRegistry& r, FaultyFiles&) { r.RefusePath(uuid); },
+       HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), true, true, true},
       {"the first direction key cannot be deleted",
-       [](FaultyRegistry& r, FaultyFiles&) { r.FailCall(RegistryCall::DeleteKey, 1, ERROR_ACCESS_DENIED); }, false,
-       false, false},
+       [](FaultyRegistry& r, FaultyFiles&) { r.FailCall(RegistryCall::DeleteKey, 1, ERROR_ACCESS_DENIED); },
+       HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), true, true, true},
+      {"the base key cannot be deleted on a full disk",
+       [](FaultyRegistry& r, FaultyFiles&) { r.FailCall(RegistryCall::DeleteKey, 2, kDiskFull, FaultyRegistry::kEveryCall); },
+       HRESULT_FROM_WIN32(kDiskFull), true, true, true, 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -150,15 +158,20 @@ TEST_F(EditFaultsTest, FailuresInRemoveBase) {
     ComPtr<component::CatalogueObject> catalogue = NewCatalogue({&registry, &files});
     EnterEditMode(*catalogue);
     c.fault(registry, files);
-    EXPECT_EQ(catalogue->RemoveBase(*Variant::AdoptBstr(platform::ToBstr("Doomed"))), S_OK) << c.what;
+    EXPECT_EQ(catalogue->RemoveBase(*Variant::AdoptBstr(platform::ToBstr("Doomed"))), c.status) << c.what;
     EXPECT_GT(registry.InjectedFailures() + files.InjectedFailures(), 0) << c.what;
-    EXPECT_EQ(catalogue->State().IndexOfName("Doomed"), -1) << c.what;
-    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, BaseKey(uuid)), c.keysLeft) << c.what;
+    EXPECT_EQ(catalogue->State().IndexOfName("Doomed") != -1, c.stays) << c.what;
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, BaseKey(uuid)), c.stays) << c.what;
     EXPECT_EQ(FileExists(FolderOf(uuid) + "\\er\\gendict.er"), c.fileLeft) << c.what;
     EXPECT_EQ(FolderExists(FolderOf(uuid)), c.fileLeft) << c.what;
     EXPECT_EQ(FileExists(FolderOf(uuid) + "\\top.dat"), c.folderWhole) << c.what;
-    const catalogue::BaseRecord* reloaded = Reloaded(uuid);
-    EXPECT_EQ(reloaded != nullptr, c.keysLeft) << c.what;
+    // A base listed next time has all its files.
+    ComPtr<component::CatalogueObject> next = NewCatalogue();
+    const long again = next->State().IndexOfName("Doomed");
+    EXPECT_EQ(again != -1, c.stays) << c.what;
+    if (again > 0) {
+      EXPECT_EQ(next->State().bases[static_cast<std::size_t>(again)].directions.size(), c.directions) << c.what;
+    }
   }
 }
 

@@ -36,16 +36,16 @@ class FolderTreeTest : public EditMachine {
 };
 
 TEST_F(FolderTreeTest, EverythingGoesAndAMissingFolderIsNoError) {
-  catalogue::DeleteFolderTree(files, base);
+  EXPECT_EQ(catalogue::DeleteFolderTree(files, base), ERROR_SUCCESS);
   EXPECT_FALSE(FolderExists(base));
   EXPECT_TRUE(FolderExists(BasesFolder()));
-  catalogue::DeleteFolderTree(files, base);  // nothing left to delete
+  EXPECT_EQ(catalogue::DeleteFolderTree(files, base), ERROR_SUCCESS);  // nothing left to delete
   EXPECT_TRUE(FileExists(outside + "\\precious.txt"));
 }
 
 TEST_F(FolderTreeTest, ReadOnlyFileStaysWithTheFoldersAboveIt) {
   SetReadOnly(base + "\\er\\deep\\a.b.c", true);
-  catalogue::DeleteFolderTree(files, base);
+  EXPECT_EQ(catalogue::DeleteFolderTree(files, base), ERROR_ACCESS_DENIED);
   const bool stayed = FileExists(base + "\\er\\deep\\a.b.c");
   SetReadOnly(base + "\\er\\deep\\a.b.c", false);
   EXPECT_TRUE(stayed);
@@ -56,7 +56,7 @@ TEST_F(FolderTreeTest, ReadOnlyFileStaysWithTheFoldersAboveIt) {
   EXPECT_FALSE(FileExists(base + "\\top.dat"));
 }
 
-TEST_F(FolderTreeTest, ReadOnlyFileLeftInPlaceAndRemoveBaseStillSucceeds) {
+TEST_F(FolderTreeTest, ReadOnlyFileLeftInPlaceIsReportedOnceTheBaseHasGone) {
   const std::string uuid = "{77777777-0000-0000-0000-000000000007}";
   SeedBase(true, uuid, "Stubborn", base, {});
   SetReadOnly(base + "\\top.dat", true);
@@ -65,7 +65,7 @@ TEST_F(FolderTreeTest, ReadOnlyFileLeftInPlaceAndRemoveBaseStillSucceeds) {
   const HRESULT status = catalogue->RemoveBase(*Variant::AdoptBstr(platform::ToBstr("Stubborn")));
   const bool stayed = FileExists(base + "\\top.dat");
   SetReadOnly(base + "\\top.dat", false);
-  EXPECT_EQ(status, S_OK);
+  EXPECT_EQ(status, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(FolderExists(base));
   EXPECT_FALSE(FolderExists(base + "\\er"));
@@ -92,7 +92,7 @@ TEST_F(FolderTreeTest, BaseFolderThatIsALinkIsNotEmptied) {
 TEST_F(FolderTreeTest, ListingFailureLeavesTheTree) {
   FaultyFiles faulty;
   faulty.RefusePath("\\er\\*.*");
-  catalogue::DeleteFolderTree(faulty, base);
+  EXPECT_NE(catalogue::DeleteFolderTree(faulty, base), ERROR_SUCCESS);
   EXPECT_TRUE(FileExists(base + "\\er\\gendict.er"));
   EXPECT_TRUE(FolderExists(base));
   EXPECT_FALSE(FolderExists(base + "\\re"));

@@ -151,8 +151,9 @@ TEST_F(BaseObjectTest, RenameOfTheSystemBaseAndOfABaseWithoutKeys) {
 
   test::DeleteTree(HKEY_CURRENT_USER, kBasesKey + "\\" + kPrivate);
   ComPtr<IEDBase> mine = BaseAt(*catalogue, Variant::I4(2));
-  EXPECT_EQ(mine->put_Name(name.Get()), S_OK);
-  EXPECT_EQ(Text(mine.Get(), &IEDBase::get_Name), "New system");
+  // Removed by another program since this catalogue was loaded.
+  EXPECT_EQ(mine->put_Name(name.Get()), HRESULT_FROM_WIN32(ERROR_KEY_DELETED));
+  EXPECT_EQ(Text(mine.Get(), &IEDBase::get_Name), "Mine");
   EXPECT_FALSE(test::KeyExists(HKEY_CURRENT_USER, kBasesKey + "\\" + kPrivate))
       << "the rename opens the key, it never creates it";
 }

@@ -207,8 +207,8 @@ int Move(const Invocation& call) {
     *call.err << "zexedbase: the system base does not move\n";
     return 1;
   }
-  if (status == E_FAIL) {
-    *call.err << "zexedbase: the base's entries could not be copied to the new root; it stays where it was\n";
+  if (FAILED(status)) {
+    *call.err << "zexedbase: move failed (" << Status(status) << "); the base stays where it was\n";
     return 1;
   }
   return Report(call, status, "move");

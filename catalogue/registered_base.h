@@ -1,0 +1,32 @@
+// The check every change to a base makes under the bases lock: is the base
+// still registered where this catalogue loaded it from? Another program may
+// have removed it, or moved it to the other root, since. The change then
+// writes through the keys opened here, so that a key deleted in the meantime
+// is refused by the registry (ERROR_KEY_DELETED) and never made again.
+#pragma once
+
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/records.h"
+#include "catalogue/registry_key.h"
+
+namespace zx::catalogue {
+
+// The root of a base's registry entries.
+inline HKEY BaseRoot(const BaseRecord& base) { return base.isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+// Opens the base's own key for writing: "...\Bases\<uuid>" below its root,
+// or the system base's key. kBaseNotRegistered when it is not there.
+HRESULT OpenRegisteredBase(const BaseRecord& base, RegistryKey& baseKey);
+
+// Opens a key below the base's own key for writing, by its full path below
+// the root (a direction's regKey, the "Directions" key), through the open
+// base key. ERROR_FILE_NOT_FOUND as an HRESULT when it is missing.
+HRESULT OpenBelowBase(const RegistryKey& baseKey, const std::string& baseKeyPath, const std::string& path,
+                      RegistryKey& key);
+
+// The path of the base's own key below its root, as OpenRegisteredBase opens it.
+std::string RegisteredKeyPath(const BaseRecord& base);
+
+}  // namespace zx::catalogue
