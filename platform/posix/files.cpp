@@ -27,12 +27,28 @@ using files::ErrorFor;
 using files::IsFolder;
 using files::SetError;
 
+// Makes a new entry of the folder holding native durable: the registry
+// entries written after a folder or file is made name it, and must never
+// outlive it across a crash of the machine. A file system that cannot sync
+// folders leaves it to its own order.
+void SyncFolderOf(const std::string& native) {
+  const std::size_t slash = native.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool MakeFolder(const std::string& path) override {
     const std::string native = MapWindowsPath(path).native;
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
-    if (mkdir(native.c_str(), 0777) == 0) return SetError(ERROR_SUCCESS);
+    if (mkdir(native.c_str(), 0777) == 0) {
+      SyncFolderOf(native);
+      return SetError(ERROR_SUCCESS);
+    }
     // A missing parent is a missing path here, whatever lies above it.
     if (errno == ENOENT) return SetError(ERROR_PATH_NOT_FOUND);
     return SetError(ErrorFor(errno, native));
@@ -105,7 +121,10 @@ class PosixFileSystem final : public FileSystem {
       fchmod(out.Get(), info.st_mode & 0777);
       const timespec times[2] = {info.st_atim, info.st_mtim};
       futimens(out.Get(), times);
-      if (!out.Close()) ok = false, error = ErrorFor(errno, target);
+      // On disk before anything names it.
+      if (fsync(out.Get()) != 0 && errno != EINVAL && errno != EROFS) ok = false, error = ErrorFor(errno, target);
+      if (ok && !out.Close()) ok = false, error = ErrorFor(errno, target);
+      if (ok && created) SyncFolderOf(target);
     }
     if (!ok) {
       out.Close();

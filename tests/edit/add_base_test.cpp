@@ -132,6 +132,24 @@ TEST_F(AddBaseTest, PublicAndPrivateBasesAreRegisteredUnderTheirRoot) {
   }
 }
 
+TEST_F(AddBaseTest, ASystemDirectionWithASubkeyOfItsOwnStaysOutOfNewBases) {
+  // Had the copied direction keys been deleted without their subtrees, the
+  // new base would list the system's directions as its own.
+  SetDword(HKEY_LOCAL_MACHINE, kSystemKey + "\\Directions\\EngRus\\Options", "Level", 3);
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  EnterEditMode(*catalogue);
+  ComPtr<IEDBase> base = Add(*catalogue, "Clean", 1);
+  ASSERT_TRUE(base);
+  const std::string regKey = Text(base.Get(), &IEDBase::get_RegKey);
+  EXPECT_TRUE(SubkeyNames(HKEY_LOCAL_MACHINE, regKey).empty());
+  EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, regKey, "Format"), 3u);
+  ComPtr<component::CatalogueObject> next = NewCatalogue();
+  const long at = next->State().IndexOfName("Clean");
+  ASSERT_GT(at, 0);
+  EXPECT_TRUE(next->State().bases[static_cast<std::size_t>(at)].directions.empty());
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kSystemKey + "\\Directions\\EngRus\\Options"));
+}
+
 TEST_F(AddBaseTest, NewBaseIsLastAndFoundByTheCatalogue) {
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   EnterEditMode(*catalogue);

@@ -119,18 +119,24 @@ int Remove(const Invocation& call) {
   const catalogue::RecordList<catalogue::BaseRecord> before = catalogue->State().bases;
   Variant selector = Selector(base);
   const HRESULT status = catalogue->RemoveBase(*selector);
-  if (FAILED(status)) {
+  const catalogue::RecordList<catalogue::BaseRecord>& after = catalogue->State().bases;
+  if (FAILED(status) && after.size() == before.size()) {
     *call.err << "zexedbase: cannot remove base " << platform::ToUtf8(base)
               << (position == 0 ? ": it is the system base, the template of every other base" : "") << " ("
               << Hex(status) << ")\n";
     return 1;
   }
-  const catalogue::RecordList<catalogue::BaseRecord>& after = catalogue->State().bases;
   std::size_t gone = 0;
   while (gone < after.size() && after[gone].uuid == before[gone].uuid && after[gone].isPublic == before[gone].isPublic)
     ++gone;
   *call.out << "removed base " << platform::ToUtf8(before[gone].name) << " (" << platform::ToUtf8(before[gone].uuid)
             << ")\n";
+  if (FAILED(status)) {
+    // The base is unregistered; what stayed of its folder is no base's.
+    *call.err << "zexedbase: the folder " << platform::ToUtf8(before[gone].basePath)
+              << " could not be wholly deleted (" << Hex(status) << ")\n";
+    return 1;
+  }
   return 0;
 }
 

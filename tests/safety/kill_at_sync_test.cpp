@@ -1,0 +1,122 @@
+// Every changing command of the administration tool, killed at each of its
+// durable writes in turn (each sync of the registry store and of the file
+// layer), the way storage engines are tested: after every kill the machine
+// must satisfy the rules of the safety machine, and removing everything
+// listed must never take a folder the system or another base uses. Linux:
+// the tool runs with a preloaded library that counts its syncs.
+#include <gtest/gtest.h>
+
+#include "platform/platform_root.h"
+#include "tests/safety/safety_machine.h"
+#include "tests/support/sandbox.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+#endif
+
+namespace zx::test {
+namespace {
+
+#if !defined(_WIN32)
+struct Outcome {
+  bool killed = false;
+  int code = -1;
+};
+
+// Runs the tool in this program's root with the words, killed at the n-th
+// sync (0: never).
+Outcome RunKilledAt(const std::vector<std::string>& words, long n) {
+  std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
+  args.insert(args.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> settings = {std::string("LD_PRELOAD=") + ZX_KILL_AT_SYNC_LIBRARY,
+                                       "ZX_KILL_AT_SYNC=" + std::to_string(n)};
+  std::vector<char*> env;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) env.push_back(*entry);
+  for (std::string& setting : settings) env.push_back(setting.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  Outcome outcome;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return outcome;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return outcome;
+  outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+#endif
+
+class KillAtSyncTest : public SafetyMachine {
+ protected:
+  // Kills the command at its first, second, ... sync until it completes;
+  // answers the number of kills.
+  int KillAtEverySync(const std::vector<std::string>& words) {
+#if defined(_WIN32)
+    (void)words;
+    return 0;
+#else
+    std::string command;
+    for (const std::string& word : words) command += word + " ";
+    for (long n = 1; n < 400; ++n) {
+      Seed();
+      const Outcome outcome = RunKilledAt(words, n);
+      if (!outcome.killed) {
+        EXPECT_EQ(outcome.code, 0) << command << "completed after " << n - 1 << " kills";
+        for (const std::string& broken : Violations(false)) ADD_FAILURE() << command << "completed: " << broken;
+        return static_cast<int>(n - 1);
+      }
+      for (const std::string& broken : Violations(true))
+        ADD_FAILURE() << command << "killed at sync " << n << ": " << broken;
+      if (HasFailure()) return static_cast<int>(n);
+    }
+    ADD_FAILURE() << command << "never completed";
+    return 0;
+#endif
+  }
+};
+
+TEST_F(KillAtSyncTest, EveryChangingCommandLeavesEveryListedBaseWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the registry's writes are the wineserver's, out of reach of the tool's process";
+#else
+  const std::string gendict = SourcePath("tests\\data\\engine\\general.gd");
+  const std::vector<std::vector<std::string>> commands = {
+      {"add", "New", "--public"},
+      {"add", "New"},
+      {"remove", "Pub"},
+      {"rename", "Pub", "Renamed"},
+      {"add-direction", "Pub", "1B"},
+      {"add-direction", "Priv", "1A", "--gendict", gendict},
+      {"remove-direction", "Pub", "1A"},
+      {"set-gendict", "Pub", "1A", gendict},
+      {"set-gendict", "Pub", "1A"},
+      {"move", "Pub", "--private"},
+      {"move", "Priv", "--public"},
+  };
+  for (const std::vector<std::string>& words : commands) {
+    const int kills = KillAtEverySync(words);
+    // A command that was never killed has tested nothing.
+    EXPECT_GE(kills, 2) << words[0];
+    if (HasFailure()) break;
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace zx::test

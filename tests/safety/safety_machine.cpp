@@ -1,0 +1,187 @@
+#include "tests/safety/safety_machine.h"
+
+#include "catalogue/folder_guard.h"
+#include "platform/bstr.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "platform/variant.h"
+#include "tests/support/engine_setup.h"
+#include "tests/support/object_helpers.h"
+#include "tests/support/registry_seed.h"
+#include "tests/support/sandbox.h"
+
+namespace zx::test {
+namespace {
+
+platform::FileSystem& Files() { return platform::SystemFileSystem(); }
+
+void Write(const std::string& path, const std::string& text) {
+  auto writer = Files().OpenWrite(path);
+  ASSERT_TRUE(writer) << path;
+  ASSERT_TRUE(writer->Write(text.data(), text.size()));
+  ASSERT_TRUE(writer->Finish());
+}
+
+std::string Read(const std::string& path) {
+  auto reader = Files().OpenRead(path);
+  if (!reader) return "<unreadable>";
+  std::string text;
+  char buffer[4096];
+  std::size_t done = 0;
+  while (reader->Read(buffer, sizeof buffer, &done) && done > 0) text.append(buffer, done);
+  return text;
+}
+
+void Collect(const std::string& folder, std::map<std::string, std::string>& files) {
+  for (const platform::FolderEntry& entry : Files().ListFolder(folder + "\\*.*")) {
+    if (entry.name == "." || entry.name == "..") continue;
+    if (entry.isFolder) {
+      files[entry.fullPath + "\\"] = "<folder>";
+      Collect(entry.fullPath, files);
+    } else {
+      files[entry.fullPath] = Read(entry.fullPath);
+    }
+  }
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  const std::vector<std::string> x = catalogue::FolderParts(a);
+  const std::vector<std::string> y = catalogue::FolderParts(b);
+  if (x.empty() || x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (!platform::EqualNoCase(x[i], y[i])) return false;
+  return true;
+}
+
+// The rules that hold of one catalogue as loaded.
+void CheckListing(const catalogue::Catalogue& state, const std::string& basesFolder, const std::string& when,
+                  std::vector<std::string>& found) {
+  for (std::size_t at = 1; at < state.bases.size(); ++at) {
+    const catalogue::BaseRecord& base = state.bases[at];
+    const std::string which = when + ": base " + base.uuid + " (" + base.name + ", " + base.basePath + ")";
+    if (base.basePath.empty()) {
+      // A base key cut short before its first value names no folder.
+      if (!base.directions.empty()) found.push_back(which + " has directions but no folder");
+      continue;
+    }
+    if (!catalogue::StrictlyInside(base.basePath, basesFolder))
+      found.push_back(which + " names a folder outside the bases folder");
+    if (!Files().FolderExists(base.basePath)) found.push_back(which + " is listed without its folder");
+    for (std::size_t other = 1; other < at; ++other) {
+      const catalogue::BaseRecord& earlier = state.bases[other];
+      if (earlier.uuid != base.uuid && SameFolder(earlier.basePath, base.basePath))
+        found.push_back(which + " shares its folder with " + earlier.uuid);
+    }
+    for (const catalogue::DirectionRecord& direction : base.directions) {
+      // A direction key cut short before its "Prefix" has no folder of its own.
+      if (direction.prefix.empty()) continue;
+      if (!catalogue::StrictlyInside(direction.path, base.basePath))
+        found.push_back(which + ": direction " + direction.regKey + " names a folder outside its base");
+      else if (!Files().FolderExists(direction.path))
+        found.push_back(which + ": direction " + direction.regKey + " is listed without its folder");
+    }
+  }
+}
+
+}  // namespace
+
+void SafetyMachine::SetUp() {
+  ASSERT_TRUE(SUCCEEDED(apartment_.Status()));
+  Seed();
+}
+
+void SafetyMachine::Seed() {
+  FreshMachine();
+  ASSERT_EQ(RegisterEngine(), S_OK);
+  kernel_ = ScratchFolder() + "\\Kernel";
+  for (const std::string& folder :
+       {kernel_, SystemFolder(), SystemFolder() + "\\er", SystemFolder() + "\\re", SystemFiles(),
+        SystemFiles() + "\\er", SystemFiles() + "\\re", BasesFolder(), BasesFolder() + "\\er", BasesFolder() + "\\re"})
+    ASSERT_TRUE(Files().MakeFolder(folder)) << folder;
+  Write(SystemFolder() + "\\er\\gendict.er", "system dictionary er");
+  Write(SystemFolder() + "\\re\\gendict.re", "system dictionary re");
+  Write(SystemFiles() + "\\er\\flex.er", "flex er");
+  Write(SystemFiles() + "\\re\\flex.re", "flex re");
+  Write(BasesFolder() + "\\er\\gendict.er", "default dictionary er");
+  Write(BasesFolder() + "\\re\\gendict.re", "default dictionary re");
+  SeedSystemBase("Kernel", SystemFolder(), SystemFiles(),
+                 {{"EngRus", "English-Russian", "er", "1A", "General ER", -1},
+                  {"RusEng", "Russian-English", "re", "1B", "General RE", -1}});
+  SetString(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Zerode6DO", "Version", "6.0");
+  SetDword(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Zerode6DO\\Directions\\EngRus\\Options", "Level", 3);
+
+  const std::pair<bool, const char*> bases[] = {{true, "er"}, {false, "re"}};
+  for (const auto& [isPublic, prefix] : bases) {
+    const std::string uuid = isPublic ? kPublicBase : kPrivateBase;
+    const std::string folder = FolderOf(uuid);
+    ASSERT_TRUE(Files().MakeFolder(folder));
+    ASSERT_TRUE(Files().MakeFolder(folder + "\\" + prefix));
+    Write(folder + "\\" + prefix + "\\gendict." + prefix, std::string("own dictionary ") + prefix);
+    Write(folder + "\\" + prefix + "\\flex." + prefix, std::string("flex ") + prefix);
+    const bool er = std::string(prefix) == "er";
+    SeedBase(isPublic, uuid, isPublic ? "Pub" : "Priv", folder,
+             {{er ? "EngRus" : "RusEng", er ? "English-Russian" : "Russian-English", prefix, er ? "1A" : "1B",
+               "Own", 0}});
+  }
+  systemFiles_ = SystemFilesNow();
+}
+
+std::map<std::string, std::string> SafetyMachine::SystemFilesNow() const {
+  std::map<std::string, std::string> files;
+  Collect(SystemFolder(), files);
+  Collect(SystemFiles(), files);
+  // The default general dictionaries lie in the bases folder.
+  for (const char* prefix : {"er", "re"})
+    files[BasesFolder() + "\\" + prefix + "\\gendict." + prefix] =
+        Read(BasesFolder() + "\\" + prefix + "\\gendict." + prefix);
+  return files;
+}
+
+std::vector<std::string> SafetyMachine::Violations(bool removeAll) {
+  std::vector<std::string> found;
+  const auto check = [&](const std::string& when) {
+    ComPtr<component::CatalogueObject> now = component::CreateCatalogue();
+    CheckListing(now->State(), BasesFolder(), when, found);
+    if (SystemFilesNow() != systemFiles_) found.push_back(when + ": the system's files changed");
+  };
+  check("as left");
+  if (!removeAll || !found.empty()) return found;
+
+  // Every direction of every listed base, then the bases, each from a fresh
+  // catalogue as the next program would see them.
+  for (int step = 0; step < 50; ++step) {
+    ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+    const catalogue::Catalogue& state = catalogue->State();
+    if (state.bases.size() < 2) break;
+    const catalogue::BaseRecord& last = state.bases[state.bases.size() - 1];
+    const std::string which = last.uuid + " (" + last.name + ")";
+    ComPtr<IEDBase> base = BaseAt(*catalogue, Variant::I4(static_cast<LONG>(state.bases.size() - 1)));
+    if (!base) {
+      found.push_back("no base object for " + which);
+      break;
+    }
+    if (!last.directions.empty()) {
+      const std::string direction = last.directions[0].regKey;
+      const HRESULT status = base->RemoveDirection(last.directions[0].dirId);
+      if (FAILED(status)) {
+        found.push_back("direction " + direction + " could not be removed: " + std::to_string(status));
+        break;
+      }
+      check("after removing direction " + direction);
+    } else {
+      Bstr user("editor");
+      catalogue->SetEditMode(user.Get(), 1);
+      const std::size_t before = state.bases.size();
+      catalogue->RemoveBase(*Variant::I4(static_cast<LONG>(before - 1)));
+      if (state.bases.size() == before) {
+        found.push_back("base " + which + " could not be removed");
+        break;
+      }
+      check("after removing base " + which);
+    }
+    if (!found.empty()) break;
+  }
+  return found;
+}
+
+}  // namespace zx::test

@@ -1,0 +1,14 @@
+# The safety tests run the administration tool as processes: killed at each
+# of its durable writes (Linux, through a preloaded library that counts the
+# syncs), racing each other, and waiting on the machine-wide lock. Some of
+# them install general dictionaries through the reference engine.
+add_dependencies(zx_test_safety zexedbase_tool zxengine)
+target_compile_definitions(zx_test_safety PRIVATE ZX_TOOL_PATH="$<TARGET_FILE:zexedbase_tool>"
+                                                  ZX_ENGINE_FILE="$<TARGET_FILE:zxengine>")
+set_tests_properties(safety PROPERTIES RESOURCE_LOCK zxengine_registration)
+if(NOT ZX_WINDOWS)
+  add_library(zx_kill_at_sync SHARED ${CMAKE_SOURCE_DIR}/tests/support/kill_at_sync/kill_at_sync.c)
+  target_link_libraries(zx_kill_at_sync PRIVATE ${CMAKE_DL_LIBS})
+  add_dependencies(zx_test_safety zx_kill_at_sync)
+  target_compile_definitions(zx_test_safety PRIVATE ZX_KILL_AT_SYNC_LIBRARY="$<TARGET_FILE:zx_kill_at_sync>")
+endif()
