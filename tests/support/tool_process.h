@@ -6,8 +6,17 @@
 
 #include "platform/platform_root.h"
 
-#if !defined(_WIN32)
+#include <vector>
+
+#if defined(_WIN32)
+#include "platform/com.h"
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
 #endif
 
 namespace zx::test {
@@ -35,5 +44,92 @@ inline int ExitCode(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
+
+// The tool running as a process of its own, started with its command words
+// (in this program's platform root on Linux), its output thrown away.
+// Destroying it waits for it to end.
+class ToolProcess {
+ public:
+  explicit ToolProcess(const std::vector<std::string>& words) {
+#if defined(_WIN32)
+    std::string line = ToolCommand();
+    for (const std::string& word : words) line += " " + Quote(word);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &info)) {
+      CloseHandle(info.hThread);
+      process_ = info.hProcess;
+    }
+#else
+    std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+#endif
+  }
+  ~ToolProcess() { Wait(); }
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  bool Started() const {
+#if defined(_WIN32)
+    return process_ != nullptr;
+#else
+    return pid_ > 0;
+#endif
+  }
+  // Whether it has ended, without waiting.
+  bool Ended() {
+    if (ended_ || !Started()) return true;
+#if defined(_WIN32)
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    code_ = static_cast<int>(code);
+    CloseHandle(process_);
+    process_ = nullptr;
+#else
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+    ended_ = true;
+    return true;
+  }
+  // Waits for the end; the exit code (-1 when it never started).
+  int Wait() {
+    if (!ended_ && Started()) {
+#if defined(_WIN32)
+      WaitForSingleObject(process_, INFINITE);
+#else
+      int status = 0;
+      if (waitpid(pid_, &status, 0) == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ended_ = true;
+      }
+#endif
+      Ended();
+    }
+    return code_;
+  }
+
+ private:
+#if defined(_WIN32)
+  HANDLE process_ = nullptr;
+#else
+  pid_t pid_ = -1;
+#endif
+  bool ended_ = false;
+  int code_ = -1;
+};
 
 }  // namespace zx::test

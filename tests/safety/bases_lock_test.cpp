@@ -1,0 +1,58 @@
+// The machine-wide lock of the operations that change bases: another
+// process waits while it is held, another thread of the same process too,
+// and the thread holding it may take it again.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/bases_lock.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/tool_process.h"
+
+namespace zx::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(BasesLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
+  FreshMachine();
+  std::unique_ptr<ToolProcess> tool;
+  {
+    platform::BasesLock lock;
+    ASSERT_EQ(lock.Status(), S_OK);
+    // Removing the system base takes the lock before it is refused, and
+    // changes nothing wherever the tool runs.
+    tool = std::make_unique<ToolProcess>(std::vector<std::string>{"remove", "0"});
+    ASSERT_TRUE(tool->Started());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(tool->Ended()) << "the tool went on while the lock was held";
+  }
+  EXPECT_EQ(tool->Wait(), 1);
+}
+
+TEST(BasesLockTest, TheHoldingThreadTakesItAgainAndOthersWait) {
+  FreshMachine();
+  std::atomic<bool> taken{false};
+  std::thread other;
+  {
+    platform::BasesLock outer;
+    ASSERT_EQ(outer.Status(), S_OK);
+    {
+      platform::BasesLock inner;
+      EXPECT_EQ(inner.Status(), S_OK);
+    }
+    other = std::thread([&] {
+      platform::BasesLock lock;
+      taken = lock.Status() == S_OK;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(taken) << "another thread took the lock while it was held";
+  }
+  other.join();
+  EXPECT_TRUE(taken);
+}
+
+}  // namespace
+}  // namespace zx::test
