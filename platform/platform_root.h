@@ -4,6 +4,8 @@
 //   registry/HKEY_LOCAL_MACHINE.db, registry/HKEY_CLASSES_ROOT.db,
 //   registry/HKEY_CURRENT_USER/<user>.db   the registry store
 //   drive_c/                               drive C:
+//   bases.lock                             the lock of the operations that
+//                                          change bases (platform/bases_lock.h)
 // Drive Z: is "/", as under Wine.
 //
 // Default root: /var/lib/zexedbase for root (uid 0), otherwise

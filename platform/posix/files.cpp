@@ -31,7 +31,8 @@ using files::SetError;
 // entries written after a folder or file is made name it, and must never
 // outlive it across a crash of the machine. A file system that cannot sync
 // folders leaves it to its own order.
-void SyncFolderOf(const std::string& native) {
+void SyncFolderOf(std::string native) {
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
   const std::size_t slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
