@@ -24,9 +24,9 @@ std::string BasesFolderPath(const Catalogue& catalogue, const std::string& name)
 // and "Path" first, so that from the moment its key can be listed it never
 // names the system base's folder, then a copy of everything else the system
 // base's keys hold, without the system's directions. Call it under the bases
-// lock. A registry failure is answered as its status, with every key made
-// here deleted again; a base key of that identifier already there is
-// refused untouched.
+// lock. A base key of that identifier already there (a base read again) is
+// written over and loses its direction keys. A registry failure is answered
+// as its status, with the keys made here deleted again.
 HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write);
 
 // Makes a new base under a unique form of the requested name: folder,

@@ -9,6 +9,7 @@
 #include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
+#include "catalogue/removing.h"
 #include "catalogue/write_status.h"
 #include "platform/strings.h"
 
@@ -59,9 +60,11 @@ HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write)
     RegistryKey source(registry);
     if (!source.Open(HKEY_LOCAL_MACHINE, system.regKey, KEY_READ)) return FromWin32(source.LastError());
   }
+  // A base read again under an identifier it was registered with keeps its
+  // key, which is written over; a key made here goes again on a failure.
   RegistryKey baseKey(registry);
-  if (baseKey.Open(root, baseKeyPath, KEY_READ)) return FromWin32(ERROR_ALREADY_EXISTS);
-  if (baseKey.LastError() != ERROR_FILE_NOT_FOUND) return FromWin32(baseKey.LastError());
+  const bool existed = baseKey.Open(root, baseKeyPath, KEY_READ);
+  if (!existed && baseKey.LastError() != ERROR_FILE_NOT_FOUND) return FromWin32(baseKey.LastError());
 
   // The base key and its "Directions" key in one step, then the base's own
   // values, then the rest.
@@ -77,13 +80,17 @@ HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write)
   } else if (!baseKey.WriteString(layout::kName, record.name)) {
     failure = baseKey.LastError();
   } else {
-    failure = CopySystemKeys(registry, system.regKey, baseKey, directions);
+    // A base registered again starts without directions, as a new one does.
+    if (existed) failure = DeleteDirectionKeys(directions);
+    if (failure == ERROR_SUCCESS) failure = CopySystemKeys(registry, system.regKey, baseKey, directions);
   }
   if (failure == ERROR_SUCCESS) return S_OK;
 
   directions.Close();
-  RegistryKey undo(registry);
-  if (undo.Open(root, baseKeyPath, KEY_ALL_ACCESS)) undo.DeleteKey(true);
+  if (!existed) {
+    RegistryKey undo(registry);
+    if (undo.Open(root, baseKeyPath, KEY_ALL_ACCESS)) undo.DeleteKey(true);
+  }
   return FromWin32(failure);
 }
 

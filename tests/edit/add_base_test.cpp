@@ -150,6 +150,28 @@ TEST_F(AddBaseTest, ASystemDirectionWithASubkeyOfItsOwnStaysOutOfNewBases) {
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kSystemKey + "\\Directions\\EngRus\\Options"));
 }
 
+TEST_F(AddBaseTest, RegisteringABaseAgainWritesOverItsKey) {
+  // As the storage readers register a base read back under its identifier.
+  const std::string uuid = "{66666666-0000-0000-0000-000000000006}";
+  SeedBaseWithFolder(true, uuid, "Old");
+  SetString(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + uuid, "Version", "5.0");
+  catalogue::Catalogue state;
+  state.Load();
+  catalogue::BaseRecord record;
+  record.uuid = uuid;
+  record.name = "Again";
+  record.basePath = FolderOf(uuid);
+  record.isPublic = 1;
+  ASSERT_EQ(catalogue::RegisterBase(state, record, true), S_OK);
+  const std::string baseKey = kBasesKey + "\\" + uuid;
+  EXPECT_EQ(record.regKey, baseKey + "\\Directions");
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, baseKey, "NAME"), "Again");
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, baseKey + "\\Directions", "EdBasePath"), FolderOf(uuid));
+  EXPECT_TRUE(SubkeyNames(HKEY_LOCAL_MACHINE, baseKey + "\\Directions").empty());
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, baseKey, "Version"), "5.0") << "a value the key held stays";
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, baseKey + "\\Options", "Spelling"), "on");
+}
+
 TEST_F(AddBaseTest, NewBaseIsLastAndFoundByTheCatalogue) {
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   EnterEditMode(*catalogue);
