@@ -26,3 +26,8 @@ cp -R sample/drive_c/. "$root/drive_c/"
 echo
 echo "The sample machine, in $root:"
 "$tool" --root "$root" list
+
+# A base of the sample travels as one compound file: saved, then looked into.
+echo
+"$tool" --root "$root" save Technology "$root/Technology.zxa"
+"$tool" --root "$root" inspect "$root/Technology.zxa"

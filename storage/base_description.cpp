@@ -8,6 +8,7 @@
 #include "catalogue/registry_layout.h"
 #include "platform/strings.h"
 #include "storage/base_format.h"
+#include "storage/description_steps.h"
 #include "storage/statuses.h"
 #include "storage/storage_calls.h"
 #include "storage/storage_failure.h"
@@ -120,45 +121,56 @@ HRESULT RegisterLoadedDirection(const catalogue::Catalogue& catalogue, const Bas
   });
 }
 
+void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
+  if (!storage) Fail(E_POINTER);
+  ReadIdentity(catalogue, storage, record, mode);
+
+  record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
+  catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used again
+
+  if (mode == ReadMode::PublicStorage) {
+    record.isPublic = 1;
+  } else if (mode != ReadMode::Archive) {
+    record.isPublic = 0;
+  }
+  catalogue::RegisterBase(catalogue, record, false);  // the "Directions" key path only
+
+  const bool registered = IsRegisteredMode(mode);
+  BaseRecord system;
+  catalogue.GetCopy(0, system);
+  ForEachElement(storage, [&](const Element& element) {
+    if (element.type != STGTY_STREAM) return;
+    const std::string name = NarrowName(element.name);
+    if (platform::EqualNoCase(name, kInfo)) return;
+    const DirectionRecord* match = SystemDirectionByPrefix(system, name);
+    if (!match) return;
+
+    ComPtr<IStream> stream = OpenChildStream(storage, element.name);
+    DirectionRecord direction = *match;
+    if (std::optional<std::string> genDict = DecodeDirectionStream(ReadStreamOnce(stream.Get(), kDirectionReadSize)))
+      direction.genDict = std::move(*genDict);
+    // Registered directions have their path without the final backslash, as
+    // their registration writes it.
+    direction.path = registered ? record.basePath + "\\" + direction.prefix
+                                : catalogue::DirectionPath(record.basePath, direction.prefix);
+    direction.regKey = record.regKey + LastPart(match->regKey);
+    record.directions.Append(std::move(direction));
+  });
+}
+
+void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& record) {
+  catalogue::RegisterBase(catalogue, record, true);
+  CheckRegistered(catalogue, record);
+  BaseRecord system;
+  catalogue.GetCopy(0, system);
+  for (DirectionRecord& direction : record.directions)
+    Check(RegisterLoadedDirection(catalogue, record, system, direction));
+}
+
 HRESULT ReadBaseInfo(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
   return RunStorageWork([&] {
-    if (!storage) Fail(E_POINTER);
-    ReadIdentity(catalogue, storage, record, mode);
-
-    record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
-    catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used again
-
-    if (mode == ReadMode::PublicStorage) {
-      record.isPublic = 1;
-    } else if (mode != ReadMode::Archive) {
-      record.isPublic = 0;
-    }
-    const bool registered = IsRegisteredMode(mode);
-    catalogue::RegisterBase(catalogue, record, registered);
-    if (registered) CheckRegistered(catalogue, record);
-
-    BaseRecord system;
-    catalogue.GetCopy(0, system);
-    ForEachElement(storage, [&](const Element& element) {
-      if (element.type != STGTY_STREAM) return;
-      const std::string name = NarrowName(element.name);
-      if (platform::EqualNoCase(name, kInfo)) return;
-      const DirectionRecord* match = SystemDirectionByPrefix(system, name);
-      if (!match) return;
-
-      ComPtr<IStream> stream = OpenChildStream(storage, element.name);
-      DirectionRecord direction = *match;
-      if (std::optional<std::string> genDict = DecodeDirectionStream(ReadStreamOnce(stream.Get(), kDirectionReadSize)))
-        direction.genDict = std::move(*genDict);
-      stream.Reset();
-      if (registered) {
-        Check(RegisterLoadedDirection(catalogue, record, system, direction));
-      } else {
-        direction.path = catalogue::DirectionPath(record.basePath, direction.prefix);
-        direction.regKey = record.regKey + LastPart(match->regKey);
-      }
-      record.directions.Append(std::move(direction));
-    });
+    ReadDescription(catalogue, storage, record, mode);
+    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record);
   });
 }
 

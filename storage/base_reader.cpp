@@ -6,6 +6,7 @@
 #include "catalogue/registry_key.h"
 #include "platform/strings.h"
 #include "storage/base_format.h"
+#include "storage/description_steps.h"
 #include "storage/file_names.h"
 #include "storage/progress.h"
 #include "storage/statuses.h"
@@ -121,9 +122,12 @@ HRESULT ReadBaseStorage(catalogue::Catalogue& catalogue, IStorage* root, BaseRec
     ComPtr<IStorage> baseInfo = OpenChildStorage(root, ElementName(kBaseInfo));
     ComPtr<IStorage> files = OpenChildStorage(root, ElementName(kFiles));
     CheckStoredFiles(catalogue, baseInfo.Get(), files.Get());
-    Check(ReadBaseInfo(catalogue, baseInfo.Get(), record, mode));
+    ReadDescription(catalogue, baseInfo.Get(), record, mode);
     baseInfo.Reset();
     ReadFiles(catalogue, record, files.Get(), sink);
+    // Registered last: a load that fails or is cut off midway leaves at worst
+    // a folder no base lists, never a listed base without its files.
+    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record);
   });
 }
 

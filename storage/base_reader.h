@@ -24,8 +24,10 @@ HRESULT ReadBaseArchive(catalogue::Catalogue& catalogue, const std::string& path
 // storage there for a direction of the description fails with the status of
 // opening it, and a file stream whose name is no plain file name
 // (IsPlainFileName) with kFileNameRefused, so that nothing is ever written
-// outside a direction's folder. A stop by the sink is a success, with the
-// files restored so far.
+// outside a direction's folder. In the registered modes the base and its
+// directions are registered after the files are restored, so that a load
+// that fails or is cut off leaves no listed base without its files. A stop
+// by the sink is a success, with the files restored so far.
 HRESULT ReadBaseStorage(catalogue::Catalogue& catalogue, IStorage* root, catalogue::BaseRecord& record,
                         IZexEDProgress* sink, ReadMode mode);
 

@@ -101,6 +101,14 @@ LONG CountBaseFiles(platform::FileSystem& files, const BaseRecord& record) {
   return count;
 }
 
+std::vector<std::string> SavedFileNames(platform::FileSystem& files, const BaseRecord& record) {
+  std::vector<std::string> names;
+  for (const DirectionRecord& direction : record.directions)
+    ForEachSavedFile(files, direction,
+                     [&](const platform::FolderEntry& entry) { names.push_back(direction.prefix + "\\" + entry.name); });
+  return names;
+}
+
 HRESULT CopyFileToStream(platform::FileSystem& files, const std::string& path, IStream* stream) {
   return RunStorageWork([&] { CopyFile(files, path, stream); });
 }

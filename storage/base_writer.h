@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "catalogue/records.h"
 #include "objects/interfaces.h"
@@ -26,6 +27,9 @@ HRESULT WriteBaseFiles(platform::FileSystem& files, const catalogue::BaseRecord&
                        IStorage* filesStorage, IZexEDProgress* sink);
 // The number of files WriteBaseFiles writes from the disk as it is now.
 LONG CountBaseFiles(platform::FileSystem& files, const catalogue::BaseRecord& record);
+// The files WriteBaseFiles writes, in its order, as prefix, a backslash and
+// the file's name (for showing progress).
+std::vector<std::string> SavedFileNames(platform::FileSystem& files, const catalogue::BaseRecord& record);
 // The file's bytes into the stream: E_FAIL when the file cannot be opened or
 // read, or ends before the length it had when opened; a failing write into
 // the stream ends the copy with its status.

@@ -422,6 +422,9 @@ TEST_F(ArchiveTest, FileFailuresFailTheSaveAndTheLoad) {
     EnterEditMode(*catalogue);
     EXPECT_EQ(Load(*catalogue, path, 1), E_FAIL);
     EXPECT_EQ(catalogue->State().bases.size(), 2u) << "a failed load adds no base";
+    // Nor does it leave one in the registry without its files.
+    EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE, kBasesKey), std::vector<std::string>{kGuidA});
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kBasesKey));
   }
   {
     FaultyRegistry registry;

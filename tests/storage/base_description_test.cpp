@@ -330,7 +330,6 @@ TEST_F(BaseDescriptionTest, RegistryFailuresInRegisteredModesAreReported) {
     EXPECT_EQ(storage::ReadBaseInfo(catalogue_->State(), storage.Get(), record, c.mode),
               HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))
         << c.refused;
-    EXPECT_TRUE(record.directions.empty()) << c.refused;
   }
 }
 

@@ -1,0 +1,156 @@
+// SaveArchive and LoadArchive of a base of four directions, one operation
+// per process so that each reports its own peak memory. Prints one line:
+//   build operation shape files bytes milliseconds peak_kib
+//
+//   zx_bench_archive seed SHAPE FOLDER      a machine and the base "Bench" (Windows path FOLDER for files)
+//   zx_bench_archive save SHAPE ARCHIVE     SaveArchive of "Bench" into ARCHIVE (Windows path)
+//   zx_bench_archive load SHAPE ARCHIVE     LoadArchive of ARCHIVE in edit mode
+// SHAPE is "big" (4 x 50 files of 1 MiB) or "small" (4 x 5,000 files of 1 KiB).
+// On Linux --root DIR comes first and names the platform root.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "component/catalogue_object.h"
+#include "platform/bstr.h"
+#include "platform/files.h"
+#include "platform/platform_root.h"
+#include "platform/registry.h"
+#include "platform/variant.h"
+
+#if defined(_WIN32)
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* kSystemKey = "Software\\Corvane\\Zerode6DO";
+const char* kBasesKey = "SOFTWARE\\Corvane\\ZEXT6\\Zext ED\\Bases";
+const char* kBaseUuid = "{B3B3B3B3-0000-4000-8000-000000000001}";
+const char* kPrefixes[4] = {"enru", "ruen", "deru", "frru"};
+
+struct Shape {
+  int filesPerDirection;
+  std::size_t fileSize;
+};
+
+Shape ShapeOf(const std::string& name) {
+  if (name == "big") return {50, 1u << 20};
+  if (name == "small") return {5000, 1024};
+  std::fprintf(stderr, "unknown shape %s\n", name.c_str());
+  std::exit(2);
+}
+
+long PeakKib() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+#endif
+}
+
+const char* BuildName() {
+#if defined(_WIN32)
+  return "windows";
+#else
+  return "linux";
+#endif
+}
+
+void SetString(HKEY root, const std::string& path, const char* name, const std::string& value) {
+  zx::platform::Registry& reg = zx::platform::SystemRegistry();
+  HKEY key = nullptr;
+  if (reg.CreateKey(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "cannot create %s\n", path.c_str());
+    std::exit(1);
+  }
+  reg.SetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+  reg.CloseKey(key);
+}
+
+void Seed(const Shape& shape, const std::string& folder) {
+  zx::platform::FileSystem& files = zx::platform::SystemFileSystem();
+  const std::string systemFolder = folder + "\\EDBase";
+  const std::string basesFolder = folder + "\\Bases";
+  const std::string baseFolder = basesFolder + "\\" + kBaseUuid;
+  for (const std::string& made : {folder, systemFolder, basesFolder, baseFolder}) files.MakeFolder(made);
+  SetString(HKEY_LOCAL_MACHINE, kSystemKey, "NAME", "System");
+  const std::string systemDirections = std::string(kSystemKey) + "\\Directions";
+  SetString(HKEY_LOCAL_MACHINE, systemDirections, "EdBasePath", systemFolder);
+  const std::string baseKey = std::string(kBasesKey) + "\\" + kBaseUuid;
+  SetString(HKEY_LOCAL_MACHINE, baseKey, "NAME", "Bench");
+  SetString(HKEY_LOCAL_MACHINE, baseKey + "\\Directions", "EdBasePath", baseFolder);
+  std::string bytes(shape.fileSize, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  for (int d = 0; d < 4; ++d) {
+    const std::string prefix = kPrefixes[d];
+    for (const std::string& key : {systemDirections + "\\D" + std::to_string(d), baseKey + "\\Directions\\D" + std::to_string(d)}) {
+      SetString(HKEY_LOCAL_MACHINE, key, "Name", "Direction " + std::to_string(d));
+      SetString(HKEY_LOCAL_MACHINE, key, "Prefix", prefix);
+      SetString(HKEY_LOCAL_MACHINE, key, "DirID", std::to_string(d + 1));
+      SetString(HKEY_LOCAL_MACHINE, key, "GenDict", "General");
+    }
+    const std::string directionFolder = baseFolder + "\\" + prefix;
+    files.MakeFolder(directionFolder);
+    for (int f = 0; f < shape.filesPerDirection; ++f) {
+      std::unique_ptr<zx::platform::FileWriter> writer =
+          files.OpenWrite(directionFolder + "\\f" + std::to_string(f) + ".dat");
+      if (!writer || !writer->Write(bytes.data(), bytes.size()) || !writer->Finish()) {
+        std::fprintf(stderr, "cannot write the files\n");
+        std::exit(1);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int at = 1;
+  if (argc > at + 1 && std::strcmp(argv[at], "--root") == 0) {
+    zx::platform::SetRoot(argv[at + 1]);
+    at += 2;
+  }
+  if (argc != at + 3) {
+    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load SHAPE PATH\n");
+    return 2;
+  }
+  const std::string operation = argv[at], shapeName = argv[at + 1], path = argv[at + 2];
+  const Shape shape = ShapeOf(shapeName);
+  if (operation == "seed") {
+    Seed(shape, path);
+    return 0;
+  }
+  zx::ComPtr<zx::component::CatalogueObject> catalogue = zx::component::CreateCatalogue();
+  zx::Bstr archive(path);
+  const Clock::time_point start = Clock::now();
+  HRESULT status = E_INVALIDARG;
+  if (operation == "save") {
+    zx::Variant base = zx::Variant::AdoptBstr(zx::platform::ToBstr("Bench"));
+    status = catalogue->SaveArchive(*base, archive.Get(), nullptr);
+  } else if (operation == "load") {
+    zx::Bstr user("bench");
+    catalogue->SetEditMode(user.Get(), 1);
+    status = catalogue->LoadArchive(archive.Get(), 1, nullptr);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (FAILED(status)) {
+    std::fprintf(stderr, "%s failed: 0x%08X\n", operation.c_str(), static_cast<unsigned>(status));
+    return 1;
+  }
+  const int files = 4 * shape.filesPerDirection;
+  std::printf("%s %s %s %d %llu %.1f %ld\n", BuildName(), operation.c_str(), shapeName.c_str(), files,
+              static_cast<unsigned long long>(files) * shape.fileSize, ms, PeakKib());
+  return 0;
+}

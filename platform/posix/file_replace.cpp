@@ -1,0 +1,30 @@
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zx::platform {
+namespace {
+
+bool Sync(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+}  // namespace
+
+bool ReplaceWithFile(const std::string& fromPath, const std::string& toPath) {
+  if (!Sync(fromPath, O_RDONLY)) return false;
+  if (std::rename(fromPath.c_str(), toPath.c_str()) != 0) return false;
+  const std::size_t slash = toPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : toPath.substr(0, slash));
+  return Sync(folder, O_RDONLY | O_DIRECTORY);
+}
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace zx::platform

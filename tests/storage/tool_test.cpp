@@ -1,0 +1,210 @@
+// zexedbase save, load and inspect as the real tool process, in the test's
+// own platform root (the Windows tool is run against the Linux one by the
+// check that crosses the builds).
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/platform_root.h"
+#include "tests/storage/storage_machine.h"
+#include "tests/support/registry_seed.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/tool_process.h"
+
+namespace zx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ArchiveToolTest : public StorageMachine {
+ protected:
+  void SetUp() override {
+    StorageMachine::SetUp();
+    SeedLawBase();
+  }
+  // Runs the tool; its exit code, with out_ and err_ holding what it printed.
+  int Run(const std::string& words) {
+    const std::string out = ScratchFolderNative() + "/out.txt", err = ScratchFolderNative() + "/err.txt";
+    const int status = std::system((ToolCommand() + " " + words + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
+    out_ = ReadAll(out);
+    err_ = ReadAll(err);
+    return ExitCode(status);
+  }
+  std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
+
+  std::string out_, err_;
+};
+
+TEST_F(ArchiveToolTest, SaveInspectAndLoad) {
+  const std::string archive = Native("law.zxa");
+  ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << err_;
+  EXPECT_EQ(out_, "saved base Law (7 files) to " + archive + "\n");
+  EXPECT_EQ(err_, "") << "no bar when standard error is no terminal";
+  EXPECT_FALSE(fs::exists(archive + ".saving"));
+
+  ASSERT_EQ(Run("inspect --json " + Quote(archive)), 0) << err_;
+  std::string expected = "{\"name\":\"Law\",\"uuid\":\"" + kGuidA +
+                         "\",\"directions\":[{\"prefix\":\"er\",\"genDict\":\"Legal\",\"files\":[";
+  // The storage lists its children in its own order, which the check below
+  // takes from the file itself.
+  ComPtr<IStorage> root = OpenFile(ScratchFolder() + "\\law.zxa");
+  ComPtr<IStorage> files = GetStorage(root.Get(), "Files");
+  ComPtr<IStorage> er = GetStorage(files.Get(), "er");
+  bool first = true;
+  for (const Child& child : Children(er.Get())) {
+    std::size_t size = 0;
+    for (const SeededFile& file : LawFiles())
+      if (file.name == child.name) size = file.bytes.size();
+    expected += std::string(first ? "" : ",") + "{\"name\":\"" + child.name + "\",\"size\":" + std::to_string(size) + "}";
+    first = false;
+  }
+  er.Reset();
+  files.Reset();
+  root.Reset();
+  expected += "]},{\"prefix\":\"re\",\"genDict\":\"\",\"files\":[]}],\"ignored\":[]}\n";
+  EXPECT_EQ(out_, expected);
+
+  ASSERT_EQ(Run("load " + Quote(archive) + " --user editor"), 0) << err_;
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  ASSERT_EQ(catalogue->State().bases.size(), 3u);
+  const catalogue::BaseRecord& loaded = catalogue->State().bases[2];
+  EXPECT_EQ(loaded.name, "Law(1)");
+  EXPECT_EQ(loaded.isPublic, 0);
+  EXPECT_EQ(out_, "loaded private base Law(1) at position 2\n  identifier " + loaded.uuid + "\n  folder " +
+                      loaded.basePath + "\n");
+}
+
+TEST_F(ArchiveToolTest, FailedSaveLeavesTheEarlierArchive) {
+  const std::string archive = Native("law.zxa");
+  ASSERT_EQ(Run("save 1 " + Quote(archive)), 0) << err_;
+  const std::string before = ReadAll(archive);
+  // A name longer than an element name may be: the save fails half-way.
+  WriteFile(LawFolder() + "\\er\\a-file-name-longer-than-thirty-one.txt", "x");
+  EXPECT_EQ(Run("save Law " + Quote(archive)), 1);
+  EXPECT_NE(err_.find("cannot save base Law to " + archive), std::string::npos) << err_;
+  EXPECT_EQ(ReadAll(archive), before);
+  EXPECT_FALSE(fs::exists(archive + ".saving"));
+
+  EXPECT_EQ(Run("save Nobody " + Quote(archive)), 1);
+  EXPECT_NE(err_.find("Nobody"), std::string::npos) << err_;
+  EXPECT_EQ(Run("save Law"), 2);
+  EXPECT_EQ(ReadAll(archive), before);
+}
+
+TEST_F(ArchiveToolTest, OneFileCarriesSeveralBasesInStorages) {
+  SeedBase(false, kGuidB, "Bare", FolderOf(kGuidB), {});
+  const std::string file = Native("several.cfb");
+  ASSERT_EQ(Run("save Law " + Quote(file) + " --storage first"), 0) << err_;
+  ASSERT_EQ(Run("save Bare " + Quote(file) + " --storage second"), 0) << err_;
+  ComPtr<IStorage> root = OpenFile(ScratchFolder() + "\\several.cfb");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(SortedNames(root.Get()), (std::vector<std::string>{"first", "second"}));
+  ComPtr<IStorage> first = GetStorage(root.Get(), "first");
+  ComPtr<IStorage> second = GetStorage(root.Get(), "second");
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  ASSERT_EQ(catalogue->LoadBaseFromStorage(first.Get(), nullptr), S_OK);
+  ASSERT_EQ(catalogue->LoadBaseFromStorage(second.Get(), nullptr), S_OK);
+  EXPECT_EQ(catalogue->State().bases[3].name, "Law");
+  EXPECT_EQ(catalogue->State().bases[4].name, "Bare");
+  first.Reset();
+  second.Reset();
+  root.Reset();
+
+  // A failing save into a storage takes its unfinished storage out again.
+  WriteFile(LawFolder() + "\\er\\a-file-name-longer-than-thirty-one.txt", "x");
+  EXPECT_EQ(Run("save Law " + Quote(file) + " --storage third"), 1);
+  root = OpenFile(ScratchFolder() + "\\several.cfb");
+  EXPECT_EQ(SortedNames(root.Get()), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(ArchiveToolTest, InspectShowsWhatAReaderPassesOverAndRefusals) {
+  EXPECT_EQ(Run("inspect " + Quote(Native("missing.zxa"))), 1);
+  EXPECT_NE(err_.find("not found"), std::string::npos) << err_;
+  WriteFile(ScratchFolder() + "\\text.zxa", "plain text");
+  EXPECT_EQ(Run("inspect " + Quote(Native("text.zxa"))), 1);
+
+  {
+    ComPtr<IStorage> root = CreateFile(ScratchFolder() + "\\odd.zxa");
+    ComPtr<IStorage> info = MakeStorage(root.Get(), "BaseInfo");
+    WriteDescription(info.Get(), InfoBytes("Odd", kGuidB), {{"de", "German"}, {"er", "x"}});
+    ComPtr<IStorage> files = MakeStorage(root.Get(), "Files");
+    ComPtr<IStorage> de = MakeStorage(files.Get(), "de");
+    PutStream(de.Get(), "gendict.de", "german");
+    ComPtr<IStorage> er = MakeStorage(files.Get(), "er");
+    PutStream(er.Get(), "CON", "device");
+    MakeStorage(er.Get(), "nested");
+    PutStream(root.Get(), "Extra", "x");
+  }
+  ASSERT_EQ(Run("inspect " + Quote(Native("odd.zxa"))), 0) << err_;
+  EXPECT_NE(out_.find("direction de  general dictionary \"German\"  (not on this machine: passed over)"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("CON  6 bytes  (not a plain file name: a reader refuses the archive)"), std::string::npos)
+      << out_;
+  for (const char* ignored : {"passed over: BaseInfo/de", "passed over: Files/de", "passed over: Files/er/nested",
+                              "passed over: Extra"})
+    EXPECT_NE(out_.find(ignored), std::string::npos) << ignored << "\n" << out_;
+
+  EXPECT_EQ(Run("load " + Quote(Native("odd.zxa"))), 1);
+  EXPECT_NE(err_.find("would not stay inside its direction's folder"), std::string::npos) << err_;
+}
+
+TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
+  const std::string archive = Native("law.zxa");
+  ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << err_;
+  const std::string before = ReadAll(archive);
+  for (int i = 0; i < 3000; ++i) WriteFile(LawFolder() + "\\re\\f" + std::to_string(i) + ".txt", std::string(2000, 'r'));
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string tool = ZX_TOOL_PATH;
+    const std::string root = platform::Root();
+    freopen("/dev/null", "w", stdout);
+    freopen((ScratchFolderNative() + "/err.txt").c_str(), "w", stderr);
+    execl(tool.c_str(), tool.c_str(), "--root", root.c_str(), "save", "Law", archive.c_str(), "--quiet",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Held the moment its new file appears, so that the interrupt surely comes
+  // while it writes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(archive + ".saving") && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) FAIL() << "the save ended before it began writing";
+  }
+  kill(child, SIGSTOP);
+  kill(child, SIGINT);
+  kill(child, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_NE(ReadAll(ScratchFolderNative() + "/err.txt").find("save stopped; " + archive + " is unchanged"),
+            std::string::npos);
+  EXPECT_EQ(ReadAll(archive), before);
+  EXPECT_FALSE(fs::exists(archive + ".saving"));
+}
+
+}  // namespace
+}  // namespace zx::test
+
+#endif

@@ -1,0 +1,381 @@
+// zexedbase save BASE FILE [--storage NAME], load FILE, inspect FILE:
+// archives of bases through the catalogue's SaveArchive, SaveBaseInStorage
+// and LoadArchive.
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "component/catalogue_object.h"
+#include "platform/bstr.h"
+#include "platform/console.h"
+#include "platform/file_replace.h"
+#include "platform/platform_root.h"
+#include "platform/strings.h"
+#include "platform/variant.h"
+#include "storage/base_inspection.h"
+#include "storage/base_writer.h"
+#include "storage/statuses.h"
+#include "tools/admin/archive_progress.h"
+#include "tools/admin/catalogue_view.h"
+#include "tools/admin/commands.h"
+#include "tools/admin/json_writer.h"
+
+namespace zx::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStoppedExit = 130;  // as a shell reports a command ended by Ctrl-C
+
+struct ArchiveArguments {
+  std::vector<std::string> words;
+  std::string user;
+  std::string storageName;
+  bool isPublic = false;
+  bool quiet = false;
+  bool json = false;
+};
+
+// Splits off the options a command allows ("--user", "--public", "--storage",
+// "--quiet", "--json"); false with a message on another.
+bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& allowed, ArchiveArguments& parsed,
+           std::string& error) {
+  parsed.user = platform::CurrentUserName();
+  auto allows = [&](const char* option) {
+    for (const std::string& a : allowed)
+      if (a == option) return true;
+    return false;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.rfind("--", 0) != 0) {
+      parsed.words.push_back(word);
+    } else if (!allows(word.c_str())) {
+      return error = "unknown option " + word, false;
+    } else if (word == "--user" || word == "--storage") {
+      if (i + 1 >= args.size()) return error = word + " needs a value", false;
+      (word == "--user" ? parsed.user : parsed.storageName) = args[++i];
+    } else if (word == "--public") {
+      parsed.isPublic = true;
+    } else if (word == "--quiet") {
+      parsed.quiet = true;
+    } else if (word == "--json") {
+      parsed.json = true;
+    }
+  }
+  return true;
+}
+
+std::string Hex(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+// What a failing status means, in words.
+std::string Explain(HRESULT status) {
+  std::string words;
+  if (status == storage::kFileNameRefused) {
+    words = "the archive holds a file name that would not stay inside its direction's folder";
+  } else if (status == storage::kStoredIdentifierRefused) {
+    words = "the stored identifier is not a GUID in registry form";
+  } else if (status == storage::kNotInCodePage) {
+    words = "a name holds a character that the system code page cannot hold";
+  } else if (status == STG_E_FILENOTFOUND || status == STG_E_PATHNOTFOUND) {
+    words = "not found (no such file, or the archive lacks a part of a saved base)";
+  } else if (status == STG_E_FILEALREADYEXISTS || status == STG_E_INVALIDHEADER || status == STG_E_DOCFILECORRUPT) {
+    words = "not a compound file, or a damaged one";
+  } else if (status == STG_E_SHAREVIOLATION || status == STG_E_LOCKVIOLATION) {
+    words = "the file is in use";
+  } else if (status == STG_E_ACCESSDENIED || status == E_ACCESSDENIED) {
+    words = "access denied";
+  } else if (status == STG_E_MEDIUMFULL || status == HRESULT_FROM_WIN32(ERROR_DISK_FULL)) {
+    words = "the disk is full";
+  } else if (status == STG_E_INVALIDNAME) {
+    words = "a name that the compound file refuses (too long, or holding \\ / : !)";
+  } else if (status == E_INVALIDARG) {
+    words = "no such base";
+  } else if (status == E_OUTOFMEMORY || status == STG_E_INSUFFICIENTMEMORY) {
+    words = "out of memory";
+  } else if (status == E_FAIL) {
+    words = "a file could not be opened, read or written";
+  } else {
+    words = "failure";
+  }
+  return words + " (" + Hex(status) + ")";
+}
+
+// The component takes Windows paths; a POSIX path is reached through Z:.
+std::string ComponentPath(const fs::path& path) {
+  std::string text = fs::absolute(path).string();
+  if (!text.empty() && text[0] == '/') {
+    std::string windows = "Z:";
+    for (const char c : text) windows += c == '/' ? '\\' : c;
+    return windows;
+  }
+  return text;
+}
+
+const OLECHAR* Ole(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }
+
+bool ShowProgress(const ArchiveArguments& parsed) { return !parsed.quiet && platform::StandardErrorIsTerminal(); }
+
+// The selector for a BASE argument, checked against the catalogue first.
+bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, const std::string& base,
+                long& position) {
+  std::string error;
+  if (FindBase(catalogue, base, position, error)) return true;
+  *call.err << "zexedbase: " << error << "\n";
+  return false;
+}
+
+// Into FILE's storage NAME, FILE made when missing; a failed or stopped
+// save takes the unfinished storage out again.
+int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogue, long position,
+                    const ArchiveArguments& parsed, ArchiveProgress& progress) {
+  const std::string& file = parsed.words[1];
+  const std::u16string path = platform::ToUtf16(ComponentPath(file));
+  const std::u16string name = platform::ToUtf16(parsed.storageName);
+  std::error_code missing;
+  const bool existed = fs::exists(fs::path(file), missing);
+  ComPtr<IStorage> root;
+  HRESULT status = existed ? StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, nullptr, 0,
+                                            root.Put())
+                           : StgCreateDocfile(Ole(path), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
+                                              root.Put());
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot open " << file << " for writing: " << Explain(status) << "\n";
+    return 1;
+  }
+  ComPtr<IStorage> storage;
+  status = root->CreateStorage(Ole(name), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, storage.Put());
+  if (SUCCEEDED(status)) {
+    Variant selector = Variant::I4(position);
+    status = catalogue.SaveBaseInStorage(*selector, storage.Get(), progress.Unknown());
+  }
+  progress.Finish();
+  storage.Reset();
+  if (FAILED(status) || progress.Stopped()) {
+    root->DestroyElement(Ole(name));
+    root.Reset();
+    if (!existed) fs::remove(fs::path(file), missing);
+    if (progress.Stopped()) {
+      *call.err << "zexedbase: save stopped; " << file << " is as it was, without storage " << parsed.storageName
+                << "\n";
+      return kStoppedExit;
+    }
+    *call.err << "zexedbase: cannot save into storage " << parsed.storageName << " of " << file << ": "
+              << Explain(status) << "\n";
+    return 1;
+  }
+  *call.out << "saved base " << platform::ToUtf8(catalogue.State().bases[static_cast<std::size_t>(position)].name)
+            << " (" << progress.FilesDone() << " files) into storage " << parsed.storageName << " of " << file << "\n";
+  return 0;
+}
+
+// Into a new file beside FILE, renamed into place only when complete, so
+// that a failed or stopped save never destroys an earlier archive.
+int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogue, long position,
+                    const ArchiveArguments& parsed, ArchiveProgress& progress) {
+  const fs::path file = parsed.words[1];
+  fs::path partial = file;
+  partial += ".saving";
+  Variant selector = Variant::I4(position);
+  Bstr path(ComponentPath(partial));
+  const HRESULT status = catalogue.SaveArchive(*selector, path.Get(), progress.Unknown());
+  progress.Finish();
+  std::error_code ignored;
+  if (FAILED(status) || progress.Stopped()) {
+    fs::remove(partial, ignored);
+    if (progress.Stopped()) {
+      *call.err << "zexedbase: save stopped; " << file.string() << " is unchanged\n";
+      return kStoppedExit;
+    }
+    *call.err << "zexedbase: cannot save base " << parsed.words[0] << " to " << file.string() << ": "
+              << Explain(status) << "\n";
+    return 1;
+  }
+  if (!platform::ReplaceWithFile(partial.string(), file.string())) {
+    fs::remove(partial, ignored);
+    *call.err << "zexedbase: cannot put the saved archive in place of " << file.string() << "\n";
+    return 1;
+  }
+  *call.out << "saved base " << platform::ToUtf8(catalogue.State().bases[static_cast<std::size_t>(position)].name)
+            << " (" << progress.FilesDone() << " files) to " << file.string() << "\n";
+  return 0;
+}
+
+int Save(const Invocation& call) {
+  ArchiveArguments parsed;
+  std::string error;
+  if (!Parse(call.args, {"--storage", "--quiet"}, parsed, error) || parsed.words.size() != 2) {
+    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
+    *call.err << "usage: zexedbase save BASE FILE [--storage NAME] [--quiet]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+  if (!catalogue) {
+    *call.err << "zexedbase: out of memory\n";
+    return 1;
+  }
+  long position = -1;
+  if (!SelectBase(call, *catalogue, parsed.words[0], position)) return 1;
+  // Counts every file anew even without a bar: progress also carries Ctrl-C.
+  ComPtr<ArchiveProgress> progress = ArchiveProgress::Make(
+      *call.err, ShowProgress(parsed),
+      storage::SavedFileNames(catalogue->State().Files(), catalogue->State().bases[static_cast<std::size_t>(position)]));
+  if (!progress) return 1;
+  if (!parsed.storageName.empty()) return SaveIntoStorage(call, *catalogue, position, parsed, *progress);
+  return SaveArchiveFile(call, *catalogue, position, parsed, *progress);
+}
+
+// The archive looked through on this machine; false with a message.
+bool InspectFile(const Invocation& call, const catalogue::Catalogue& catalogue, const std::string& file,
+                 storage::StoredBase& base) {
+  const std::u16string path = platform::ToUtf16(ComponentPath(file));
+  ComPtr<IStorage> root;
+  HRESULT status = StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, root.Put());
+  if (SUCCEEDED(status)) status = storage::InspectBaseStorage(catalogue, root.Get(), base);
+  if (SUCCEEDED(status)) return true;
+  *call.err << "zexedbase: cannot read " << file << " as an archive of a base: " << Explain(status) << "\n";
+  return false;
+}
+
+// The files a load restores, in its order.
+std::vector<std::string> RestoredFileNames(const storage::StoredBase& base) {
+  std::vector<std::string> names;
+  for (const storage::StoredDirection& direction : base.directions)
+    if (direction.known)
+      for (const storage::StoredFile& file : direction.files) names.push_back(direction.prefix + "\\" + file.name);
+  return names;
+}
+
+int Load(const Invocation& call) {
+  ArchiveArguments parsed;
+  std::string error;
+  if (!Parse(call.args, {"--public", "--user", "--quiet"}, parsed, error) || parsed.words.size() != 1) {
+    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
+    *call.err << "usage: zexedbase load FILE [--public] [--user USER] [--quiet]\n";
+    return 2;
+  }
+  const std::string& file = parsed.words[0];
+  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+  if (!catalogue) {
+    *call.err << "zexedbase: out of memory\n";
+    return 1;
+  }
+  storage::StoredBase stored;
+  if (!InspectFile(call, catalogue->State(), file, stored)) return 1;
+  Bstr user(parsed.user);
+  catalogue->SetEditMode(user.Get(), 1);
+  ComPtr<ArchiveProgress> progress = ArchiveProgress::Make(*call.err, ShowProgress(parsed), RestoredFileNames(stored));
+  if (!progress) return 1;
+  Bstr path(ComponentPath(file));
+  const HRESULT status = catalogue->LoadArchive(path.Get(), parsed.isPublic ? 1 : 0, progress->Unknown());
+  progress->Finish();
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot load " << file << ": " << Explain(status) << "\n";
+    return 1;
+  }
+  SHORT count = 0;
+  catalogue->get_Count(&count);
+  BaseView view;
+  if (!ViewBase(*catalogue, count - 1, view, error)) {
+    *call.err << "zexedbase: " << error << "\n";
+    return 1;
+  }
+  *call.out << "loaded " << (view.isPublic ? "public" : "private") << " base " << platform::ToUtf8(view.name)
+            << " at position " << view.position << "\n  identifier " << view.uuid << "\n  folder "
+            << platform::ToUtf8(view.basePath) << "\n";
+  if (progress->Stopped()) {
+    *call.err << "zexedbase: load stopped after " << progress->FilesDone() << " files; the base is registered with the "
+              << "files restored so far\n";
+    return kStoppedExit;
+  }
+  return 0;
+}
+
+void PrintInspection(std::ostream& out, const std::string& file, const storage::StoredBase& base) {
+  out << "archive " << file << "\n  name        " << platform::ToUtf8(base.name) << "\n  identifier  "
+      << platform::ToUtf8(base.uuid) << "\n";
+  if (base.infoTooLong) out << "  \"Info\" holds 1024 bytes or more: a reader refuses the archive\n";
+  for (const storage::StoredDirection& direction : base.directions) {
+    out << "  direction " << platform::ToUtf8(direction.prefix) << "  general dictionary "
+        << (direction.genDict ? "\"" + platform::ToUtf8(*direction.genDict) + "\"" : std::string("(too long, not used)"));
+    if (!direction.known) out << "  (not on this machine: passed over)";
+    if (!direction.hasStorage) out << "  (no storage in \"Files\")";
+    out << "\n";
+    for (const storage::StoredFile& stored : direction.files)
+      out << "    " << platform::ToUtf8(stored.name) << "  " << stored.size << " bytes"
+          << (stored.plainName ? "" : "  (not a plain file name: a reader refuses the archive)") << "\n";
+  }
+  for (const std::string& path : base.ignored) out << "  passed over: " << platform::ToUtf8(path) << "\n";
+}
+
+void WriteInspection(std::ostream& out, const storage::StoredBase& base) {
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Member("name", base.name);
+  json.Member("uuid", base.uuid);
+  json.Key("directions");
+  json.BeginArray();
+  for (const storage::StoredDirection& direction : base.directions) {
+    json.BeginObject();
+    json.Member("prefix", direction.prefix);
+    json.Member("genDict", direction.genDict.value_or(""));
+    json.Key("files");
+    json.BeginArray();
+    for (const storage::StoredFile& stored : direction.files) {
+      json.BeginObject();
+      json.Member("name", stored.name);
+      json.Member("size", static_cast<long long>(stored.size));
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("ignored");
+  json.BeginArray();
+  for (const std::string& path : base.ignored) json.String(path);
+  json.EndArray();
+  json.EndObject();
+  out << "\n";
+}
+
+int Inspect(const Invocation& call) {
+  ArchiveArguments parsed;
+  std::string error;
+  if (!Parse(call.args, {"--json"}, parsed, error) || parsed.words.size() != 1) {
+    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
+    *call.err << "usage: zexedbase inspect FILE [--json]\n";
+    return 2;
+  }
+  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
+  if (!catalogue) {
+    *call.err << "zexedbase: out of memory\n";
+    return 1;
+  }
+  storage::StoredBase base;
+  if (!InspectFile(call, catalogue->State(), parsed.words[0], base)) return 1;
+  if (parsed.json) {
+    WriteInspection(*call.out, base);
+  } else {
+    PrintInspection(*call.out, parsed.words[0], base);
+  }
+  return 0;
+}
+
+}  // namespace
+
+ZX_COMMAND("save",
+           "  save BASE FILE [--storage NAME] [--quiet]   a base into an archive file (or into storage NAME of FILE)\n",
+           Save);
+ZX_COMMAND("load", "  load FILE [--public] [--user USER] [--quiet]   an archive as a new base, in edit mode for USER\n",
+           Load);
+ZX_COMMAND("inspect", "  inspect FILE [--json]   what an archive holds, changing nothing\n", Inspect);
+
+}  // namespace zx::tool
