@@ -55,7 +55,7 @@ check() {  # WHAT RESTORED_FOLDER
 }
 
 # Linux saves, Windows loads.
-"$tool" --root "$root" save "$base" "$work/linux.zxa" --quiet
+"$tool" --root "$root" save "$base" "$work/linux.zxa" --quiet >/dev/null
 out=$(wine load "$(winpath "$work/linux.zxa")" --public --user ci --quiet)
 check "saved on Linux, loaded under Wine" "$(loaded_folder "$out" "$prefix/drive_c")"
 
@@ -69,7 +69,7 @@ for archive in linux windows; do
   "$tool" --root "$root" inspect --json "$work/$archive.zxa" >"$work/$archive.linux.json"
   wine inspect --json "$(winpath "$work/$archive.zxa")" >"$work/$archive.windows.json"
   for reader in linux windows; do
-    python3 - "$work/$archive.$reader.json" >"$work/$archive.$reader.sorted" <<'PY'
+    /usr/bin/python3 - "$work/$archive.$reader.json" >"$work/$archive.$reader.sorted" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1], encoding="utf-8"))
 data["directions"].sort(key=lambda d: d["prefix"].upper())
@@ -90,7 +90,7 @@ done
 
 # An independent reader finds the layout, byte for byte.
 for archive in linux windows; do
-  if python3 - "$work/$archive.zxa" "$original" "$uuid" <<'PY'; then
+  if /usr/bin/python3 - "$work/$archive.zxa" "$original" "$uuid" <<'PY'; then
 import os, sys
 import olefile
 archive, original, uuid = sys.argv[1:]
