@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "component/catalogue_object.h"
+#include "platform/bases_lock.h"
 #include "platform/strings.h"
 #include "storage/base_reader.h"
 #include "storage/base_writer.h"
@@ -81,6 +82,8 @@ HRESULT CatalogueObject::LoadArchive(BSTR Path, LONG Public, IUnknown* pProgress
   if (FAILED(allowed)) return allowed;
   try {
     const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+    platform::BasesLock lock;
+    if (FAILED(lock.Status())) return lock.Status();
     catalogue::BaseRecord record;
     record.isPublic = Public;
     std::string path;
@@ -102,6 +105,9 @@ HRESULT CatalogueObject::LoadBaseFromStorage(IUnknown* pStorage, IUnknown* pProg
     ComPtr<IStorage> storage;
     const HRESULT offered = ClientStorage(pStorage, &storage);
     if (FAILED(offered)) return offered;
+    // No registry entry is made here, but the bases folder changes.
+    platform::BasesLock lock;
+    if (FAILED(lock.Status())) return lock.Status();
     const HRESULT read =
         storage::ReadBaseStorage(*catalogue_, storage.Get(), record, sink.Get(), storage::ReadMode::Storage);
     if (FAILED(read)) return read;

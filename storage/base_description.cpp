@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalogue/creating.h"
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "platform/strings.h"
@@ -18,8 +19,6 @@ namespace {
 
 using catalogue::BaseRecord;
 using catalogue::DirectionRecord;
-
-HKEY RootOf(const BaseRecord& record) { return record.isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
 // The key's last part with the backslash before it ("\EngRus").
 std::string LastPart(const std::string& keyPath) {
@@ -59,10 +58,19 @@ void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord
   record.uuid = stored.uuid;
 }
 
-// The base is registered when its "Directions" key is there to open.
-void CheckRegistered(const catalogue::Catalogue& catalogue, const BaseRecord& record) {
-  catalogue::RegistryKey key(catalogue.Registry());
-  if (!key.Open(RootOf(record), record.regKey, KEY_READ)) Fail(RegistryStatus(key.LastError()));
+// The base's own values written again over its existing entry: its folder
+// first, then its name.
+void RegisterAgain(const catalogue::Catalogue& catalogue, const BaseRecord& record) {
+  catalogue::RegistryKey baseKey(catalogue.Registry());
+  HRESULT status = catalogue::OpenRegisteredBase(record, baseKey);
+  if (FAILED(status)) Fail(status);
+  catalogue::RegistryKey directions(catalogue.Registry());
+  status = catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(record), record.regKey, directions);
+  if (FAILED(status)) Fail(status);
+  if (!directions.WriteString(catalogue::layout::kBasePath, record.basePath) ||
+      !directions.WriteString(catalogue::layout::kSystemPath, record.basePath))
+    Fail(RegistryStatus(directions.LastError()));
+  if (!baseKey.WriteString(catalogue::layout::kName, record.name)) Fail(RegistryStatus(baseKey.LastError()));
 }
 
 // The system base's first direction whose prefix is the element's name,
@@ -106,18 +114,33 @@ HRESULT RegisterLoadedDirection(const catalogue::Catalogue& catalogue, const Bas
       }
     if (!source) Fail(E_FAIL);
     const std::string destination = record.regKey + LastPart(source->regKey);
-    const HKEY root = RootOf(record);
-    catalogue::CopyKeyTree(source->regKey, HKEY_LOCAL_MACHINE, &destination, root, catalogue.Registry());
+    const HKEY root = catalogue::BaseRoot(record);
+    platform::Registry& registry = catalogue.Registry();
 
-    catalogue::RegistryKey key(catalogue.Registry());
-    if (!key.Open(root, destination, KEY_ALL_ACCESS)) Fail(RegistryStatus(key.LastError()));
-    if (!key.WriteString(catalogue::layout::kGenDict, direction.genDict)) Fail(RegistryStatus(key.LastError()));
+    catalogue::RegistryKey systemKey(registry);
+    if (!systemKey.Open(HKEY_LOCAL_MACHINE, source->regKey, KEY_READ)) Fail(RegistryStatus(systemKey.LastError()));
+    // The direction is listed once its key exists: its own folder and general
+    // dictionary come first, so that it never names the system's folder; the
+    // copy of the system's key after them keeps them.
+    catalogue::RegistryKey key(registry);
+    if (!key.Create(root, destination, nullptr, 0, KEY_ALL_ACCESS, nullptr)) Fail(RegistryStatus(key.LastError()));
+    const std::string prefix =
+        key.ValueExists(catalogue::layout::kPrefix) ? key.ReadString(catalogue::layout::kPrefix, "")
+                                                    : systemKey.ReadString(catalogue::layout::kPrefix, "");
+    std::string path = record.basePath + "\\" + prefix;
+    if (!key.WriteString(catalogue::layout::kBasePath, path) ||
+        !key.WriteString(catalogue::layout::kGenDict, direction.genDict))
+      Fail(RegistryStatus(key.LastError()));
+    LONG failure = ERROR_SUCCESS;
+    catalogue::CopyKeyTree(source->regKey, HKEY_LOCAL_MACHINE, &destination, root, registry, &failure);
+    if (failure != ERROR_SUCCESS) Fail(RegistryStatus(failure));
+
     direction.name = key.ReadString(catalogue::layout::kDirectionName, "");
     direction.prefix = key.ReadString(catalogue::layout::kPrefix, "");
     direction.path = record.basePath + "\\" + direction.prefix;
-    if (!key.WriteString(catalogue::layout::kBasePath, direction.path)) Fail(RegistryStatus(key.LastError()));
+    if (direction.path != path && !key.WriteString(catalogue::layout::kBasePath, direction.path))
+      Fail(RegistryStatus(key.LastError()));
     direction.regKey = destination;
-    key.Close();
   });
 }
 
@@ -158,9 +181,14 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   });
 }
 
-void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& record) {
-  catalogue::RegisterBase(catalogue, record, true);
-  CheckRegistered(catalogue, record);
+void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& record, ReadMode mode) {
+  const HRESULT registered = catalogue::RegisterBase(catalogue, record, true);
+  if (registered == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS) && mode != ReadMode::Archive) {
+    // A stored identifier registered already: its entry is written again.
+    RegisterAgain(catalogue, record);
+  } else {
+    Check(registered);
+  }
   BaseRecord system;
   catalogue.GetCopy(0, system);
   for (DirectionRecord& direction : record.directions)
@@ -170,7 +198,7 @@ void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& reco
 HRESULT ReadBaseInfo(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
   return RunStorageWork([&] {
     ReadDescription(catalogue, storage, record, mode);
-    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record);
+    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record, mode);
   });
 }
 

@@ -40,7 +40,9 @@ HRESULT WriteBaseInfo(const catalogue::BaseRecord& record, IStorage* storage);
 // the modes that take the stored identifier, when it is not a GUID in
 // registry form (the empty one included), before any folder or key is made;
 // the registry's status when a registered mode cannot write the base's or a
-// direction's entry. What was made before a failure stays.
+// direction's entry. What was made before a failure stays. In the
+// registered modes call it under the bases lock (platform/bases_lock.h); an
+// entry of the stored identifier already there is written again.
 HRESULT ReadBaseInfo(catalogue::Catalogue& catalogue, IStorage* storage, catalogue::BaseRecord& record,
                      ReadMode mode);
 
