@@ -1,6 +1,5 @@
 // Saving a base into an archive or a client's storage, and loading one back
 // as a new base.
-#include <new>
 #include <string>
 #include <utility>
 
@@ -43,79 +42,63 @@ HRESULT NarrowPath(BSTR path, std::string* narrow) {
 }  // namespace
 
 HRESULT CatalogueObject::SaveArchive(VARIANT vtBase, BSTR Path, IUnknown* pProgress) {
-  try {
-    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
-    long position = -1;
-    const HRESULT selected = catalogue_->ResolveBaseSelector(&vtBase, &position);
-    if (FAILED(selected)) return selected;
-    catalogue::BaseRecord record;
-    catalogue_->GetCopy(position, record);
-    std::string path;
-    const HRESULT converted = NarrowPath(Path, &path);
-    if (FAILED(converted)) return converted;
-    return storage::WriteBaseArchive(catalogue_->Files(), record, path, sink.Get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+  long position = -1;
+  const HRESULT selected = catalogue_->ResolveBaseSelector(&vtBase, &position);
+  if (FAILED(selected)) return selected;
+  catalogue::BaseRecord record;
+  catalogue_->GetCopy(position, record);
+  std::string path;
+  const HRESULT converted = NarrowPath(Path, &path);
+  if (FAILED(converted)) return converted;
+  return storage::WriteBaseArchive(catalogue_->Files(), record, path, sink.Get());
 }
 
 HRESULT CatalogueObject::SaveBaseInStorage(VARIANT vtBase, IUnknown* pStorage, IUnknown* pProgress) {
-  try {
-    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
-    long position = -1;
-    const HRESULT selected = catalogue_->ResolveBaseSelector(&vtBase, &position);
-    if (FAILED(selected)) return selected;
-    catalogue::BaseRecord record;
-    catalogue_->GetCopy(position, record);
-    ComPtr<IStorage> storage;
-    const HRESULT offered = ClientStorage(pStorage, &storage);
-    if (FAILED(offered)) return offered;
-    return storage::WriteBaseStorage(catalogue_->Files(), record, storage.Get(), sink.Get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+  long position = -1;
+  const HRESULT selected = catalogue_->ResolveBaseSelector(&vtBase, &position);
+  if (FAILED(selected)) return selected;
+  catalogue::BaseRecord record;
+  catalogue_->GetCopy(position, record);
+  ComPtr<IStorage> storage;
+  const HRESULT offered = ClientStorage(pStorage, &storage);
+  if (FAILED(offered)) return offered;
+  return storage::WriteBaseStorage(catalogue_->Files(), record, storage.Get(), sink.Get());
 }
 
 HRESULT CatalogueObject::LoadArchive(BSTR Path, LONG Public, IUnknown* pProgress) {
   // The edit-mode guard comes first, before any argument is looked at.
   const HRESULT allowed = users::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
-  try {
-    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
-    platform::BasesLock lock;
-    if (FAILED(lock.Status())) return lock.Status();
-    catalogue::BaseRecord record;
-    record.isPublic = Public;
-    std::string path;
-    const HRESULT converted = NarrowPath(Path, &path);
-    if (FAILED(converted)) return converted;
-    const HRESULT read = storage::ReadBaseArchive(*catalogue_, path, record, sink.Get());
-    if (FAILED(read)) return read;
-    catalogue_->bases.Append(std::move(record));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
+  catalogue::BaseRecord record;
+  record.isPublic = Public;
+  std::string path;
+  const HRESULT converted = NarrowPath(Path, &path);
+  if (FAILED(converted)) return converted;
+  const HRESULT read = storage::ReadBaseArchive(*catalogue_, path, record, sink.Get());
+  if (FAILED(read)) return read;
+  catalogue_->bases.Append(std::move(record));
+  return S_OK;
 }
 
 HRESULT CatalogueObject::LoadBaseFromStorage(IUnknown* pStorage, IUnknown* pProgress) {
-  try {
-    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
-    catalogue::BaseRecord record;
-    ComPtr<IStorage> storage;
-    const HRESULT offered = ClientStorage(pStorage, &storage);
-    if (FAILED(offered)) return offered;
-    // No registry entry is made here, but the bases folder changes.
-    platform::BasesLock lock;
-    if (FAILED(lock.Status())) return lock.Status();
-    const HRESULT read =
-        storage::ReadBaseStorage(*catalogue_, storage.Get(), record, sink.Get(), storage::ReadMode::Storage);
-    if (FAILED(read)) return read;
-    catalogue_->bases.Append(std::move(record));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+  catalogue::BaseRecord record;
+  ComPtr<IStorage> storage;
+  const HRESULT offered = ClientStorage(pStorage, &storage);
+  if (FAILED(offered)) return offered;
+  // No registry entry is made here, but the bases folder changes.
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
+  const HRESULT read =
+      storage::ReadBaseStorage(*catalogue_, storage.Get(), record, sink.Get(), storage::ReadMode::Storage);
+  if (FAILED(read)) return read;
+  catalogue_->bases.Append(std::move(record));
+  return S_OK;
 }
 
 }  // namespace zx::component

@@ -1,5 +1,4 @@
 // The operations that change the set of bases, behind the edit-mode guard.
-#include <new>
 #include <string>
 
 #include "catalogue/creating.h"
@@ -13,11 +12,7 @@
 namespace zx::component {
 
 HRESULT CatalogueObject::SetEditMode(BSTR User, LONG EditMode) {
-  try {
-    users::SetEditMode(*catalogue_, platform::FromBstr(User), EditMode);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  users::SetEditMode(*catalogue_, platform::FromBstr(User), EditMode);
   return S_OK;
 }
 
@@ -25,31 +20,23 @@ HRESULT CatalogueObject::AddBase(BSTR Name, LONG Public, IUnknown** pBase) {
   if (pBase) *pBase = nullptr;
   const HRESULT allowed = users::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
-  try {
-    platform::BasesLock lock;
-    if (FAILED(lock.Status())) return lock.Status();
-    std::string name = platform::FromBstr(Name);
-    const HRESULT created = catalogue::CreateBase(*catalogue_, &name, Public);
-    if (FAILED(created)) return created;
-    // Handed out as the catalogue's Base hands out a base found by name.
-    Variant selector = Variant::AdoptBstr(platform::ToBstr(name));
-    if (!selector->bstrVal) return E_OUTOFMEMORY;
-    return get_Base(*selector, pBase);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
+  std::string name = platform::FromBstr(Name);
+  const HRESULT created = catalogue::CreateBase(*catalogue_, &name, Public);
+  if (FAILED(created)) return created;
+  // Handed out as the catalogue's Base hands out a base found by name.
+  Variant selector = Variant::AdoptBstr(platform::ToBstr(name));
+  if (!selector->bstrVal) return E_OUTOFMEMORY;
+  return get_Base(*selector, pBase);
 }
 
 HRESULT CatalogueObject::RemoveBase(VARIANT vtBase) {
   const HRESULT allowed = users::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
-  try {
-    platform::BasesLock lock;
-    if (FAILED(lock.Status())) return lock.Status();
-    return catalogue::RemoveBase(*catalogue_, &vtBase);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
+  return catalogue::RemoveBase(*catalogue_, &vtBase);
 }
 
 }  // namespace zx::component

@@ -1,7 +1,6 @@
 // The catalogue as a connection-point container: one point, for the lock
 // events.
 #include <memory>
-#include <new>
 
 #include "component/catalogue_object.h"
 #include "component/enumerator.h"
@@ -11,13 +10,9 @@ namespace zx::component {
 HRESULT CatalogueObject::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
   if (!ppEnum) return E_POINTER;
   *ppEnum = nullptr;
-  try {
-    auto points = std::make_shared<std::vector<ComPtr<IConnectionPoint>>>();
-    points->emplace_back(static_cast<IConnectionPoint*>(&events_));
-    *ppEnum = PointEnumerator::Make(std::shared_ptr<const std::vector<ComPtr<IConnectionPoint>>>(points)).Detach();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  auto points = std::make_shared<std::vector<ComPtr<IConnectionPoint>>>();
+  points->emplace_back(static_cast<IConnectionPoint*>(&events_));
+  *ppEnum = PointEnumerator::Make(std::shared_ptr<const std::vector<ComPtr<IConnectionPoint>>>(points)).Detach();
   return *ppEnum ? S_OK : E_OUTOFMEMORY;
 }
 

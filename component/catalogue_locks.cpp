@@ -1,7 +1,5 @@
 // The catalogue's lock members: the base is found as the Base property finds
 // it; locking it and telling the sinks belong to the lock operations.
-#include <new>
-
 #include "component/catalogue_object.h"
 #include "platform/com_ptr.h"
 #include "users/catalogue_locks.h"
@@ -9,25 +7,17 @@
 namespace zx::component {
 
 HRESULT CatalogueObject::LockBase(VARIANT vtBase, tagLOCKSTATE Lock) {
-  try {
-    ComPtr<IUnknown> base;
-    const HRESULT found = get_Base(vtBase, base.Put());
-    if (FAILED(found)) return found;
-    return users::LockThroughCatalogue(*catalogue_, base.Get(), Lock, events_.Sinks());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  ComPtr<IUnknown> base;
+  const HRESULT found = get_Base(vtBase, base.Put());
+  if (FAILED(found)) return found;
+  return users::LockThroughCatalogue(*catalogue_, base.Get(), Lock, events_.Sinks());
 }
 
 HRESULT CatalogueObject::UnlockBase(VARIANT vtBase) {
-  try {
-    ComPtr<IUnknown> base;
-    const HRESULT found = get_Base(vtBase, base.Put());
-    if (FAILED(found)) return found;
-    return users::UnlockThroughCatalogue(*catalogue_, base.Get(), events_.Sinks());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  ComPtr<IUnknown> base;
+  const HRESULT found = get_Base(vtBase, base.Put());
+  if (FAILED(found)) return found;
+  return users::UnlockThroughCatalogue(*catalogue_, base.Get(), events_.Sinks());
 }
 
 }  // namespace zx::component

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
+#include "component/connection_boundaries.h"
 #include "component/connection_interfaces.h"
 #include "component/event_connection_point.h"
 #include "objects/dual_interface.h"
+#include "objects/interface_boundaries.h"
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
 
@@ -46,7 +48,7 @@ class CatalogueObject
 
  private:
   std::shared_ptr<catalogue::Catalogue> catalogue_;
-  EventConnectionPoint events_{*this};
+  WithBoundary<EventConnectionPoint, IConnectionPoint> events_{*this};
 };
 
 // Creates a loaded catalogue object; empty when memory runs out.

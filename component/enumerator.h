@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "component/connection_boundaries.h"
 #include "component/connection_interfaces.h"
 #include "platform/com_object.h"
 

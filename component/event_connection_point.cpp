@@ -1,7 +1,6 @@
 #include "component/event_connection_point.h"
 
 #include <memory>
-#include <new>
 
 #include "component/enumerator.h"
 
@@ -37,11 +36,7 @@ HRESULT EventConnectionPoint::Advise(IUnknown* pUnkSink, DWORD* pdwCookie) {
   ComPtr<DZexEDBasesEvents> sink;
   if (FAILED(pUnkSink->QueryInterface(IID_DZexEDBasesEvents, sink.PutVoid())) || !sink)
     return CONNECT_E_CANNOTCONNECT;
-  try {
-    *pdwCookie = sinks_.Add(std::move(sink));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  *pdwCookie = sinks_.Add(std::move(sink));
   return S_OK;
 }
 
@@ -52,17 +47,13 @@ HRESULT EventConnectionPoint::Unadvise(DWORD dwCookie) {
 HRESULT EventConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
   if (!ppEnum) return E_POINTER;
   *ppEnum = nullptr;
-  try {
-    auto held = std::make_shared<std::vector<HeldConnection>>();
-    for (const users::LockEventSinks::Connection& connection : sinks_.Connections()) {
-      ComPtr<IUnknown> unknown;
-      connection.sink->QueryInterface(IID_IUnknown, unknown.PutVoid());
-      if (unknown) held->push_back({std::move(unknown), connection.cookie});
-    }
-    *ppEnum = ConnectionEnumerator::Make(std::shared_ptr<const std::vector<HeldConnection>>(held)).Detach();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+  auto held = std::make_shared<std::vector<HeldConnection>>();
+  for (const users::LockEventSinks::Connection& connection : sinks_.Connections()) {
+    ComPtr<IUnknown> unknown;
+    connection.sink->QueryInterface(IID_IUnknown, unknown.PutVoid());
+    if (unknown) held->push_back({std::move(unknown), connection.cookie});
   }
+  *ppEnum = ConnectionEnumerator::Make(std::shared_ptr<const std::vector<HeldConnection>>(held)).Detach();
   return *ppEnum ? S_OK : E_OUTOFMEMORY;
 }
 

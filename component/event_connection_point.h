@@ -9,7 +9,7 @@
 
 namespace zx::component {
 
-class EventConnectionPoint final : public IConnectionPoint {
+class EventConnectionPoint : public IConnectionPoint {
  public:
   explicit EventConnectionPoint(IConnectionPointContainer& container) : container_(container) {}
   EventConnectionPoint(const EventConnectionPoint&) = delete;

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/records.h"
 #include "objects/dual_interface.h"
+#include "objects/interface_boundaries.h"
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
 

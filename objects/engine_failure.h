@@ -3,20 +3,14 @@
 // it into the status it returns.
 #pragma once
 
-#include <exception>
-
-#include "platform/com.h"
+#include "platform/failure.h"
 
 namespace zx::objects {
 
-class EngineFailure : public std::exception {
+class EngineFailure : public Failure {
  public:
-  explicit EngineFailure(HRESULT status) : status_(status) {}
-  HRESULT Status() const { return status_; }
+  using Failure::Failure;
   const char* what() const noexcept override { return "dictionary engine failure"; }
-
- private:
-  HRESULT status_;
 };
 
 }  // namespace zx::objects

@@ -1,6 +1,6 @@
 // One template for every COM object of the component: QueryInterface over the
-// listed interfaces and their parents, reference counting, and the module
-// count, written once.
+// listed interfaces and their parents, reference counting, the module count
+// and the boundary of the members (platform/com_boundary.h), written once.
 //
 //   class Direction : public zx::ComObject<Direction, IEDBaseDirection> { ... };
 //   zx::ComPtr<Direction> d = Direction::Make(args...);
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/com.h"
+#include "platform/com_boundary.h"
 #include "platform/com_ptr.h"
 #include "platform/module_count.h"
 
@@ -61,14 +62,17 @@ class ComObject : public First, public Rest... {
   // The object's own IUnknown.
   IUnknown* Unknown() { return static_cast<IUnknown*>(static_cast<First*>(this)); }
 
-  // Makes an object holding one reference for the caller; empty when memory
-  // runs out.
+  // Makes an object holding one reference for the caller, with the boundary
+  // layers of its interfaces on top; empty when memory runs out.
   template <class... Args>
   static ComPtr<Derived> Make(Args&&... args) {
-    Derived* object = new (std::nothrow) Derived(std::forward<Args>(args)...);
+    static_assert(!std::is_final_v<Derived> || !(kHasBoundary<First> || ... || kHasBoundary<Rest>),
+                  "the boundary layers derive from the class: it cannot be final");
+    using Made = WithBoundary<Derived, First, Rest...>;
+    Derived* object = new (std::nothrow) Made(std::forward<Args>(args)...);
     ComPtr<Derived> result;
     if (object) {
-      object->refs_ = 1;
+      static_cast<ComObject*>(object)->refs_ = 1;
       result = ComPtr<Derived>::Attach(object);
     }
     return result;

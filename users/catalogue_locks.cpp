@@ -1,7 +1,5 @@
 #include "users/catalogue_locks.h"
 
-#include <new>
-
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 
@@ -10,22 +8,19 @@ namespace {
 
 template <class Change, class Event>
 HRESULT ChangeLock(const catalogue::Catalogue& catalogue, IUnknown* unknown, Change change, Event event) {
-  try {
-    ComPtr<IEDBase> base;
-    const HRESULT asked = unknown->QueryInterface(IID_IEDBase, base.PutVoid());
-    if (FAILED(asked)) return asked;
-    change(base.Get());
-    // The event names the first base of that name, which is the locked base
-    // itself unless an earlier base bears the same name.
-    Bstr name;
-    base->get_Name(name.Put());
-    const long position = catalogue.IndexOfName(name.Text());
-    if (position < 0) return E_INVALIDARG;
-    event(static_cast<SHORT>(position));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  ComPtr<IEDBase> base;
+  const HRESULT asked = unknown->QueryInterface(IID_IEDBase, base.PutVoid());
+  if (FAILED(asked)) return asked;
+  change(base.Get());
+  // The event names the first base of that name, which is the locked base
+  // itself unless an earlier base bears the same name.
+  Bstr name;
+  const HRESULT named = base->get_Name(name.Put());
+  if (FAILED(named)) return named;
+  const long position = catalogue.IndexOfName(name.Text());
+  if (position < 0) return E_INVALIDARG;
+  event(static_cast<SHORT>(position));
+  return S_OK;
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The one boundary between interface members and the work below them: no
+// exception leaves a member. Running out of memory becomes E_OUTOFMEMORY, a
+// Failure its status, anything else E_FAIL.
+//
+// An object's class implements its members plainly, as overrides of the
+// interface. For each interface that has a boundary, a Boundary<Base,
+// Interface> layer is put on top of the class when ComObject<>::Make creates
+// the object: it overrides every member of the interface, final, and runs the
+// class's own member inside Guard. So no member body is written with a try,
+// and none can leave the boundary out.
+//
+//   template <> inline constexpr bool zx::kHasBoundary<IFoo> = true;
+//   template <class Base>
+//   class zx::Boundary<Base, IFoo> : public Base {
+//    public:
+//     using Base::Base;
+//     HRESULT STDMETHODCALLTYPE Bar(LONG n) final { return Guard([&] { return Base::Bar(n); }); }
+//   };
+//
+// The layer must be seen wherever the object is made: put it in a header the
+// class's own header includes.
+#pragma once
+
+#include <new>
+#include <type_traits>
+
+#include "platform/com.h"
+#include "platform/failure.h"
+
+namespace zx {
+
+// The status the exception being handled stands for. Only inside a handler.
+inline HRESULT StatusOfCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const Failure& failure) {
+    return failure.Status();
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+// Runs body, which returns an HRESULT, and answers what it returns or the
+// status of what it threw.
+template <class Body>
+HRESULT Guard(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return StatusOfCurrentException();
+  }
+}
+
+// Whether Interface has a Boundary layer.
+template <class Interface>
+inline constexpr bool kHasBoundary = false;
+
+// The layer that runs each member of Interface through Guard, calling Base's
+// own member. Defined for every interface with kHasBoundary.
+template <class Base, class Interface>
+class Boundary;
+
+namespace detail {
+
+template <class Base, class... Interfaces>
+struct WithBoundaries {
+  using type = Base;
+};
+template <class Base, class Interface, class... Rest>
+struct WithBoundaries<Base, Interface, Rest...> {
+  using Layer = std::conditional_t<kHasBoundary<Interface>, Boundary<Base, Interface>, Base>;
+  using type = typename WithBoundaries<Layer, Rest...>::type;
+};
+
+}  // namespace detail
+
+// Base with the layers of those of Interfaces that have a boundary; what an
+// object is made as. Also for an interface implementation that is part of
+// another object (a connection point held as a member).
+template <class Base, class... Interfaces>
+using WithBoundary = typename detail::WithBoundaries<Base, Interfaces...>::type;
+
+}  // namespace zx

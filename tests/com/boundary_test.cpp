@@ -1,0 +1,97 @@
+// The boundary of the members: whatever a member body throws, the caller
+// gets a status, and the object goes on answering.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "platform/com_object.h"
+#include "platform/failure.h"
+
+namespace {
+
+inline constexpr IID IID_IZxTestThrower = {
+    0x6f1d2a13, 0x3c4b, 0x4e8a, {0x9d, 0x21, 0x5a, 0x7e, 0x10, 0x42, 0xc3, 0x04}};
+
+struct IZxTestThrower : IUnknown {
+  // Ends as `how` says: a status returned, or something thrown.
+  virtual HRESULT STDMETHODCALLTYPE Run(LONG how, LONG* runs) = 0;
+};
+
+}  // namespace
+
+ZX_DECLARE_IID(IZxTestThrower, IID_IZxTestThrower);
+ZX_DECLARE_PARENT(IZxTestThrower, IUnknown);
+
+template <>
+inline constexpr bool zx::kHasBoundary<IZxTestThrower> = true;
+template <class Base>
+class zx::Boundary<Base, IZxTestThrower> : public Base {
+ public:
+  using Base::Base;
+  HRESULT STDMETHODCALLTYPE Run(LONG how, LONG* runs) final {
+    return Guard([&] { return Base::Run(how, runs); });
+  }
+};
+
+namespace zx::test {
+namespace {
+
+enum How : LONG { kReturnFalse, kOutOfMemory, kFailureWithStatus, kFailureWithSuccess, kStdError, kNotAnException };
+
+class Thrower : public ComObject<Thrower, IZxTestThrower> {
+ public:
+  HRESULT STDMETHODCALLTYPE Run(LONG how, LONG* runs) override {
+    ++*runs;
+    switch (how) {
+      case kReturnFalse:
+        return S_FALSE;
+      case kOutOfMemory:
+        throw std::bad_alloc();
+      case kFailureWithStatus:
+        throw Failure(E_ACCESSDENIED);
+      case kFailureWithSuccess:
+        throw Failure(S_FALSE);
+      case kStdError:
+        throw std::runtime_error("broken");
+      case kNotAnException:
+        throw 42;
+    }
+    return E_UNEXPECTED;
+  }
+};
+
+TEST(BoundaryTest, WhatAMemberThrowsBecomesItsStatus) {
+  struct Case {
+    How how;
+    HRESULT expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {kReturnFalse, S_FALSE, "a returned status passes unchanged"},
+      {kOutOfMemory, E_OUTOFMEMORY, "std::bad_alloc"},
+      {kFailureWithStatus, E_ACCESSDENIED, "a failure carrying a status"},
+      {kFailureWithSuccess, E_FAIL, "a failure carrying a success status"},
+      {kStdError, E_FAIL, "another standard exception"},
+      {kNotAnException, E_FAIL, "something that is no exception class"},
+  };
+  ComPtr<Thrower> object = Thrower::Make();
+  ASSERT_TRUE(object);
+  ComPtr<IZxTestThrower> viaInterface;
+  ASSERT_EQ(object->QueryInterface(IID_IZxTestThrower, viaInterface.PutVoid()), S_OK);
+  LONG runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Through the interface a client holds, and through the class itself:
+    // the member is the layer's either way.
+    EXPECT_EQ(viaInterface->Run(c.how, &runs), c.expected);
+    EXPECT_EQ(object->Run(c.how, &runs), c.expected);
+  }
+  // Every call reached the body, and the object still answers.
+  EXPECT_EQ(runs, 2 * static_cast<LONG>(std::size(cases)));
+  EXPECT_EQ(viaInterface->Run(kReturnFalse, &runs), S_FALSE);
+}
+
+}  // namespace
+}  // namespace zx::test
