@@ -3,21 +3,15 @@
 // returns.
 #pragma once
 
-#include <exception>
-#include <new>
-
-#include "platform/com.h"
+#include "platform/com_boundary.h"
+#include "platform/failure.h"
 
 namespace zx::storage {
 
-class StorageFailure : public std::exception {
+class StorageFailure : public Failure {
  public:
-  explicit StorageFailure(HRESULT status) : status_(status) {}
-  HRESULT Status() const { return status_; }
+  using Failure::Failure;
   const char* what() const noexcept override { return "storage failure"; }
-
- private:
-  HRESULT status_;
 };
 
 [[noreturn]] inline void Fail(HRESULT status) { throw StorageFailure(status); }
@@ -32,16 +26,10 @@ inline void Check(HRESULT status) {
 // other failure inside.
 template <class Work>
 HRESULT RunStorageWork(Work&& work) noexcept {
-  try {
+  return Guard([&] {
     work();
     return S_OK;
-  } catch (const StorageFailure& failure) {
-    return failure.Status();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 }  // namespace zx::storage

@@ -37,11 +37,18 @@ class CountingSink : public ComObject<CountingSink, DualInterface<DZexEDBasesEve
   int events = 0;
 };
 
+// The two answers for memory running out: the component's own, and the
+// registry's, handed on from a registry call that ran out of it.
+bool IsOutOfMemory(HRESULT status) {
+  return status == E_OUTOFMEMORY || status == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+}
+
 // One member under test and how to put the machine back between attempts.
 struct Member {
   const char* what;
   std::function<HRESULT()> call;
-  // What an attempt whose allocation failed may answer besides E_OUTOFMEMORY.
+  // What an attempt whose allocation failed may answer besides running out
+  // of memory.
   std::vector<HRESULT> alsoOnFailure = {};
   // Disarmed, after each attempt: shows the object usable (S_OK).
   std::function<HRESULT()> again = nullptr;
@@ -95,7 +102,7 @@ class AllocationFailureTest : public EditMachine {
         return;
       }
       const std::vector<HRESULT>& also = member.alsoOnFailure;
-      const bool answered = status == E_OUTOFMEMORY || std::find(also.begin(), also.end(), status) != also.end();
+      const bool answered = IsOutOfMemory(status) || std::find(also.begin(), also.end(), status) != also.end();
       EXPECT_TRUE(answered) << "allocation " << n << " answered 0x" << std::hex << status;
       const HRESULT again = member.again ? member.again() : member.call();
       EXPECT_EQ(again, S_OK) << "after failing allocation " << n;
@@ -166,9 +173,10 @@ TEST_F(AllocationFailureTest, ChangingMembersAnswerOutOfMemoryAndGoOnWorking) {
     return base_->AddDirection(kRusEng, nullptr, 0, added.Put());
   };
   const Member members[] = {
-      // These members do not report a registry call that failed (the record
-      // keeps what it was given), and a registry store short of memory is
-      // such a failing call: S_OK is also an answer there.
+      // Some steps of these members are not reported when they fail (the
+      // record keeps what it was given, a copied file may be missing), and
+      // a registry store short of memory fails such a step: S_OK is also an
+      // answer there.
       {"base Name put", [&] { return base_->put_Name(renamed.Get()); }, {S_OK}},
       {"direction NeedRebuild put", [&] { return direction_->put_NeedRebuild(1); }, {S_OK}},
       {"base AddDirection",
