@@ -1,5 +1,6 @@
 // Deleting a base's folder with everything in it, without ever walking
 // through a link or junction to what lies outside the folder.
+#include "catalogue/folder_guard.h"
 #include "catalogue/removing.h"
 
 namespace zx::catalogue {
@@ -37,6 +38,9 @@ void DeleteContentsAndFolder(platform::FileSystem& files, const std::string& fol
 }  // namespace
 
 LONG DeleteFolderTree(platform::FileSystem& files, const std::string& folder) {
+  // Whoever calls it, a drive's root or a path without a place of its own is
+  // never emptied.
+  if (FolderParts(folder).size() < 2) return ERROR_ACCESS_DENIED;
   LONG failure = ERROR_SUCCESS;
   std::string self = folder;
   while (!self.empty() && (self.back() == '\\' || self.back() == '/')) self.pop_back();

@@ -24,7 +24,8 @@ long RemovableByName(const Catalogue& catalogue, const std::string& name);
 // are removed as themselves and never walked through, and a folder that is
 // itself a link is not emptied. What cannot be deleted stays, with the
 // folders above it. Answers the first failure; ERROR_SUCCESS when the folder
-// is gone (or was never there).
+// is gone (or was never there). A drive's root or a relative path is refused
+// with ERROR_ACCESS_DENIED, untouched.
 LONG DeleteFolderTree(platform::FileSystem& files, const std::string& folder);
 
 // Deletes the subkeys of an open key, each with its whole subtree, taking

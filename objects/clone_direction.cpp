@@ -83,6 +83,9 @@ HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::B
 }
 
 LONG EmptyFolder(platform::FileSystem& files, const std::string& folder) {
+  // Whoever calls it, a drive's root or a path without a place of its own is
+  // never emptied.
+  if (catalogue::FolderParts(folder).size() < 2) return ERROR_ACCESS_DENIED;
   LONG failure = ERROR_SUCCESS;
   const auto note = [&](bool done) {
     if (!done && failure == ERROR_SUCCESS) failure = static_cast<LONG>(files.LastError());

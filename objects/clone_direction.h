@@ -26,7 +26,8 @@ HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::B
 
 // Deletes every file in the folder and in its subfolders at any depth, and
 // the emptied subfolders; the folder itself stays. Links are removed as
-// themselves, never walked through. Answers the first failure.
+// themselves, never walked through. Answers the first failure; a drive's
+// root or a relative path is refused with ERROR_ACCESS_DENIED, untouched.
 LONG EmptyFolder(platform::FileSystem& files, const std::string& folder);
 
 }  // namespace zx::objects

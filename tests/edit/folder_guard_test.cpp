@@ -7,8 +7,11 @@
 #include <functional>
 
 #include "catalogue/folder_guard.h"
+#include "catalogue/removing.h"
+#include "objects/clone_direction.h"
 #include "platform/bstr.h"
 #include "tests/support/edit_machine.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
 
@@ -79,6 +82,19 @@ TEST_F(FolderGuardTest, DriveRootsAndPathsWithoutAPlaceAreNeverDeleted) {
                              "C:Bases", ""})
     EXPECT_FALSE(catalogue::MayDeleteFolder(catalogue->State(), folder, std::string())) << folder;
   EXPECT_TRUE(catalogue::MayDeleteFolder(catalogue->State(), BasesFolder() + "\\{X}", std::string()));
+
+  // Nor are they emptied by the deleting steps themselves, whoever calls
+  // them; every call below them is refused here, so nothing goes either way.
+  for (const char* folder : {"C:\\", "Z:\\", "\\\\server\\share", "Bases", ""}) {
+    FaultyFiles refusing;
+    refusing.RefusePath("");
+    EXPECT_EQ(catalogue::DeleteFolderTree(refusing, folder), ERROR_ACCESS_DENIED) << folder;
+    EXPECT_EQ(objects::EmptyFolder(refusing, folder), ERROR_ACCESS_DENIED) << folder;
+    EXPECT_EQ(refusing.Calls(FileCall::ListFolder) + refusing.Calls(FileCall::RemoveFile) +
+                  refusing.Calls(FileCall::RemoveFolder),
+              0)
+        << folder;
+  }
 }
 
 TEST_F(FolderGuardTest, AFolderAnotherBaseNamesStays) {

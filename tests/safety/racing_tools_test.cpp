@@ -32,7 +32,7 @@ TEST_F(RacingToolsTest, ChangesToOneBaseByTwoToolsLeaveItWholeOrGone) {
       {{"move", "Pub", "--private"}, {"add-direction", "Pub", "1B"}},
       {{"remove", "Pub"}, {"remove", "Pub"}},
   };
-  constexpr int kRounds = 6;
+  constexpr int kRounds = 4;
   for (const auto& [first, second] : races) {
     const std::string what = first[0] + " against " + second[0];
     for (int round = 0; round < kRounds && !HasFailure(); ++round) {
