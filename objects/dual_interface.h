@@ -1,10 +1,13 @@
-// The IDispatch half of a dual interface. Late binding goes through the type
-// library, which the component registers with its class objects; until that
-// is in place the objects answer vtable calls only, and every dispatch call
-// reports that no type information is available.
+// The IDispatch half of a dual interface: late binding through the type
+// library (Windows) or our own dispatch over the same table of members
+// (Linux), each available while the type library is registered. A call
+// reaches the member through the interface's own table of members, so an
+// aggregated object's calls go through the same boundary as vtable calls.
 #pragma once
 
+#include "objects/interface_tables.h"
 #include "platform/com.h"
+#include "platform/dispatch.h"
 
 namespace zx {
 
@@ -12,19 +15,20 @@ template <class Interface>
 class DualInterface : public Interface {
  public:
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
+    return platform::DispatchGetTypeInfoCount(TypeLibrary(), count);
   }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return TYPE_E_LIBNOTREGISTERED;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+    return platform::DispatchGetTypeInfo(TypeLibrary(), DispatchTableOf<Interface>(), index, lcid, info);
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return TYPE_E_LIBNOTREGISTERED;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
+                                          DISPID* ids) override {
+    return platform::DispatchGetIDsOfNames(TypeLibrary(), DispatchTableOf<Interface>(), riid, names, count, lcid,
+                                           ids);
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return TYPE_E_LIBNOTREGISTERED;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override {
+    return platform::DispatchInvoke(TypeLibrary(), DispatchTableOf<Interface>(), static_cast<Interface*>(this), id,
+                                    riid, lcid, flags, params, result, exception, argumentError);
   }
 };
 

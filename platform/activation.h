@@ -21,8 +21,23 @@ namespace zx::platform {
 // CO_E_DLLNOTFOUND for one without DllGetClassObject); *object is then null.
 HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object);
 
+// CoCreateInstance(clsid, outer, context, iid, object) for in-process
+// servers: the class object's CreateInstance, the class object released.
+HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
+
+// CLSIDFromProgID: the class a programmatic identifier names in
+// HKEY_CLASSES_ROOT (its "CLSID" subkey); CO_E_CLASSSTRING when it names none.
+HRESULT ClassIdFromProgId(const std::string& progId, CLSID* clsid);
+
 // CoFreeUnusedLibraries.
 void FreeUnusedLibraries();
+
+// Whether the module (a Windows path) is loaded in this process.
+bool ModuleIsLoaded(const std::string& modulePath);
+
+// The file of the module that holds the code at address, as a Windows path
+// (on Linux drive Z: is the root of the file system); empty when unknown.
+std::string ModulePathOf(const void* address);
 
 // Calls the module's DllRegisterServer (or DllUnregisterServer) in this
 // process, as regsvr32 does. The module is a Windows path.

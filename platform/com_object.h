@@ -41,26 +41,20 @@ class ComObject : public First, public Rest... {
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
 
+  // Aggregated, the object's interfaces answer for the outer object; its own
+  // IUnknown is then the inner unknown that only the outer object holds.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (IsEqualGUID(riid, IID_IUnknown)) {
-      *ppv = static_cast<IUnknown*>(static_cast<First*>(this));
-    } else if (!(Find<First>(riid, ppv) || (Find<Rest>(riid, ppv) || ...))) {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    if (outer_) return outer_->QueryInterface(riid, ppv);
+    return OwnQueryInterface(riid, ppv);
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const long left = --refs_;
-    if (left == 0) delete static_cast<Derived*>(this);
-    return static_cast<ULONG>(left);
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return outer_ ? outer_->AddRef() : OwnAddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return outer_ ? outer_->Release() : OwnRelease(); }
 
-  // The object's own IUnknown.
-  IUnknown* Unknown() { return static_cast<IUnknown*>(static_cast<First*>(this)); }
+  // The object's own IUnknown (the inner unknown when aggregated).
+  IUnknown* Unknown() {
+    if (outer_) return &inner_;
+    return static_cast<IUnknown*>(static_cast<First*>(this));
+  }
 
   // Makes an object holding one reference for the caller, with the boundary
   // layers of its interfaces on top; empty when memory runs out.
@@ -78,7 +72,55 @@ class ComObject : public First, public Rest... {
     return result;
   }
 
+  // Makes an object aggregated by outer (not null): *inner receives its inner
+  // unknown, holding the one reference that keeps it alive.
+  template <class... Args>
+  static HRESULT MakeAggregated(IUnknown* outer, IUnknown** inner, Args&&... args) {
+    *inner = nullptr;
+    Derived* object = new (std::nothrow) Derived(std::forward<Args>(args)...);
+    if (!object) return E_OUTOFMEMORY;
+    object->outer_ = outer;
+    object->refs_ = 1;
+    *inner = &object->inner_;
+    return S_OK;
+  }
+
  private:
+  // The inner unknown of an aggregated object: its own identity and count.
+  struct InnerUnknown final : IUnknown {
+    explicit InnerUnknown(ComObject& owner) : owner_(owner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+      if (ppv && IsEqualGUID(riid, IID_IUnknown)) {
+        *ppv = this;
+        AddRef();
+        return S_OK;
+      }
+      return owner_.OwnQueryInterface(riid, ppv);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return owner_.OwnAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return owner_.OwnRelease(); }
+    ComObject& owner_;
+  };
+
+  HRESULT OwnQueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsEqualGUID(riid, IID_IUnknown)) {
+      *ppv = static_cast<IUnknown*>(static_cast<First*>(this));
+    } else if (!(Find<First>(riid, ppv) || (Find<Rest>(riid, ppv) || ...))) {
+      return E_NOINTERFACE;
+    }
+    // Through the interface: when aggregated, the outer object's count.
+    static_cast<IUnknown*>(*ppv)->AddRef();
+    return S_OK;
+  }
+  ULONG OwnAddRef() { return static_cast<ULONG>(++refs_); }
+  ULONG OwnRelease() {
+    const long left = --refs_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return static_cast<ULONG>(left);
+  }
+
   template <class Interface>
   bool Find(REFIID riid, void** ppv) {
     if (!detail::AnswersIid<Interface>(riid)) return false;
@@ -88,6 +130,8 @@ class ComObject : public First, public Rest... {
 
   // Atomic, so that a storage handed between a client's threads stays sound.
   std::atomic<long> refs_{0};
+  IUnknown* outer_ = nullptr;  // not referenced: the outer object holds us
+  InnerUnknown inner_{*this};
 };
 
 }  // namespace zx

@@ -1,5 +1,6 @@
 // What the Linux loader of in-process servers hands a module it loads: the
-// host's registry and its mapping of Windows paths to the file system. A
+// host's registry, its mapping of Windows paths to the file system and its
+// platform root. A
 // module has no platform of its own there (a copy linked into it would keep
 // a registry and a root of its own), so it asks the host's.
 //
@@ -18,6 +19,8 @@ struct ModuleHost {
   std::uint32_t size;  // sizeof(ModuleHost) of the host, for later growth
   Registry* registry;
   std::string (*nativePath)(const std::string& windowsPath);
+  // The host's platform root, for a module that keeps a platform of its own.
+  std::string (*root)();
 };
 
 using ModuleAttachFunction = void (*)(const ModuleHost* host);

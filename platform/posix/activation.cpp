@@ -6,12 +6,16 @@
 
 #include <dlfcn.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/module_host.h"
+#include "platform/platform_root.h"
 #include "platform/registry.h"
 
 namespace zx::platform {
@@ -59,7 +63,7 @@ class ModuleTable {
   static void Attach(void* handle) {
     const auto attach = reinterpret_cast<ModuleAttachFunction>(dlsym(handle, kModuleAttachName));
     if (!attach) return;
-    static const ModuleHost host = {sizeof(ModuleHost), &SystemRegistry(), &NativePath};
+    static const ModuleHost host = {sizeof(ModuleHost), &SystemRegistry(), &NativePath, &Root};
     attach(&host);
   }
 
@@ -92,6 +96,43 @@ bool ReadDefaultValue(const std::string& path, std::string* text) {
   return true;
 }
 
+bool HexDigit(char c, unsigned* value) {
+  if (c >= '0' && c <= '9') {
+    *value = static_cast<unsigned>(c - '0');
+  } else if (c >= 'a' && c <= 'f') {
+    *value = static_cast<unsigned>(c - 'a' + 10);
+  } else if (c >= 'A' && c <= 'F') {
+    *value = static_cast<unsigned>(c - 'A' + 10);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A GUID in registry form, braces included ("{XXXXXXXX-XXXX-...}").
+bool ParseGuidText(const std::string& text, GUID* guid) {
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  unsigned char bytes[16];
+  std::size_t at = 1;
+  for (int i = 0; i < 16; ++i) {
+    if (at == 9 || at == 14 || at == 19 || at == 24) {
+      if (text[at] != '-') return false;
+      ++at;
+    }
+    unsigned high = 0;
+    unsigned low = 0;
+    if (!HexDigit(text[at], &high) || !HexDigit(text[at + 1], &low)) return false;
+    bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    at += 2;
+  }
+  guid->Data1 = (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+                (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+  guid->Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
+  guid->Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
+  for (int i = 0; i < 8; ++i) guid->Data4[i] = bytes[8 + i];
+  return true;
+}
+
 }  // namespace
 
 HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object) {
@@ -112,7 +153,44 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object)
   return status;
 }
 
+HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  IClassFactory* factory = nullptr;
+  HRESULT status = GetClassObject(clsid, context, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(status)) return status;
+  status = factory->CreateInstance(outer, iid, object);
+  factory->Release();
+  if (FAILED(status)) *object = nullptr;
+  return status;
+}
+
+HRESULT ClassIdFromProgId(const std::string& progId, CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  *clsid = GUID_NULL;
+  std::string text;
+  if (progId.empty() || !ReadDefaultValue(progId + "\\CLSID", &text)) return CO_E_CLASSSTRING;
+  return ParseGuidText(text, clsid) ? S_OK : CO_E_CLASSSTRING;
+}
+
 void FreeUnusedLibraries() { Modules().FreeUnused(); }
+
+bool ModuleIsLoaded(const std::string& modulePath) {
+  void* handle = dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return false;
+  dlclose(handle);
+  return true;
+}
+
+std::string ModulePathOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return {};
+  char resolved[PATH_MAX];
+  const std::string native = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  std::string path = "Z:";
+  for (char c : native) path += (c == '/') ? '\\' : c;
+  return path;
+}
 
 HRESULT RegisterServerModule(const std::string& modulePath, bool unregister) {
   void* module = dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL);

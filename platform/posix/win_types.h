@@ -93,7 +93,15 @@ constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHresult(0x80020006u);
 constexpr HRESULT DISP_E_BADVARTYPE = MakeHresult(0x80020008u);
 constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009u);
 constexpr HRESULT DISP_E_OVERFLOW = MakeHresult(0x8002000Au);
+constexpr HRESULT DISP_E_NONAMEDARGS = MakeHresult(0x80020007u);
+constexpr HRESULT DISP_E_BADINDEX = MakeHresult(0x8002000Bu);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000Eu);
+constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = MakeHresult(0x8002000Fu);
+constexpr HRESULT DISP_E_NOTACOLLECTION = MakeHresult(0x80020011u);
+constexpr HRESULT CO_E_CLASSSTRING = MakeHresult(0x800401F3u);
+constexpr HRESULT REGDB_E_READREGDB = MakeHresult(0x80040150u);
+constexpr HRESULT REGDB_E_WRITEREGDB = MakeHresult(0x80040151u);
+constexpr HRESULT SELFREG_E_CLASS = MakeHresult(0x80040201u);
 constexpr HRESULT TYPE_E_LIBNOTREGISTERED = MakeHresult(0x8002801Du);
 
 // Win32 error numbers
@@ -246,6 +254,8 @@ enum VARENUM : VARTYPE {
   VT_UINT = 23,
   VT_VOID = 24,
   VT_HRESULT = 25,
+  VT_PTR = 26,
+  VT_USERDEFINED = 29,
   VT_RECORD = 36,
   VT_ARRAY = 0x2000,
   VT_BYREF = 0x4000,
@@ -334,6 +344,9 @@ struct EXCEPINFO {
   SCODE scode;
 };
 
+constexpr DISPID DISPID_UNKNOWN = -1;
+constexpr DISPID DISPID_PROPERTYPUT = -3;
+
 constexpr WORD DISPATCH_METHOD = 1;
 constexpr WORD DISPATCH_PROPERTYGET = 2;
 constexpr WORD DISPATCH_PROPERTYPUT = 4;
@@ -349,6 +362,7 @@ inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr IID IID_NULL = GUID_NULL;
 
 // Class contexts of activation
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;

@@ -1,5 +1,7 @@
 #include "platform/activation.h"
 
+#include "platform/strings.h"
+
 namespace zx::platform {
 
 HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object) {
@@ -8,7 +10,33 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object)
   return CoGetClassObject(clsid, context, nullptr, iid, object);
 }
 
+HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  return CoCreateInstance(clsid, outer, context, iid, object);
+}
+
+HRESULT ClassIdFromProgId(const std::string& progId, CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  const std::u16string wide = ToUtf16(progId);
+  const std::wstring text(wide.begin(), wide.end());
+  return CLSIDFromProgID(text.c_str(), clsid);
+}
+
 void FreeUnusedLibraries() { CoFreeUnusedLibraries(); }
+
+bool ModuleIsLoaded(const std::string& modulePath) { return GetModuleHandleA(modulePath.c_str()) != nullptr; }
+
+std::string ModulePathOf(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<const char*>(address), &module))
+    return {};
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::string(path, length);
+}
 
 HRESULT RegisterServerModule(const std::string& modulePath, bool unregister) {
   HMODULE module = LoadLibraryA(modulePath.c_str());

@@ -32,6 +32,17 @@ class EventSink : public ComObject<EventSink, DualInterface<DZexEDBasesEvents>> 
 };
 
 // A sink that answers only IDispatch, as a script's sink would.
-class DispatchOnlySink : public ComObject<DispatchOnlySink, DualInterface<IDispatch>> {};
+class DispatchOnlySink : public ComObject<DispatchOnlySink, IDispatch> {
+ public:
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+};
 
 }  // namespace zx::test

@@ -1,0 +1,96 @@
+#include "component/registration.h"
+
+#include "catalogue/registry_key.h"
+#include "component/class_table.h"
+#include "objects/interface_tables.h"
+#include "platform/activation.h"
+#include "platform/type_library_registration.h"
+
+namespace zx::component {
+namespace {
+
+using catalogue::RegistryKey;
+
+HRESULT StatusOf(LONG error) { return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error); }
+
+// HKEY_CLASSES_ROOT\path with its default value (none when text is null)
+// and, when given, one more named value.
+HRESULT WriteKey(platform::Registry& registry, const std::string& path, const char* text,
+                 const char* valueName = nullptr, const char* value = nullptr) {
+  RegistryKey key(registry);
+  if (!key.Create(HKEY_CLASSES_ROOT, path, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr))
+    return StatusOf(key.LastError());
+  if (text && !key.WriteString(nullptr, text)) return StatusOf(key.LastError());
+  if (valueName && !key.WriteString(valueName, value)) return StatusOf(key.LastError());
+  return S_OK;
+}
+
+// Removes HKEY_CLASSES_ROOT\path with everything below it; a key that is not
+// there is no failure.
+HRESULT DeleteTree(platform::Registry& registry, const std::string& path) {
+  RegistryKey key(registry);
+  if (!key.Open(HKEY_CLASSES_ROOT, path, KEY_ALL_ACCESS)) {
+    const LONG error = key.LastError();
+    return error == ERROR_FILE_NOT_FOUND ? S_OK : StatusOf(error);
+  }
+  if (key.DeleteKey(true)) return S_OK;
+  const LONG error = key.LastError();
+  return error == ERROR_FILE_NOT_FOUND ? S_OK : StatusOf(error);
+}
+
+HRESULT RegisterClassEntries(platform::Registry& registry, const ClassEntry& entry, const std::string& modulePath) {
+  const std::string clsid = platform::GuidText(*entry.clsid);
+  const std::string progId = entry.progId;
+  const std::string independent = entry.independentProgId;
+  const std::string classKey = platform::ClassKeyPath(*entry.clsid);
+  const std::string libid = platform::GuidText(*TypeLibrary().libid);
+  HRESULT status = S_OK;
+  auto step = [&](HRESULT result) {
+    if (SUCCEEDED(status)) status = result;
+    return SUCCEEDED(status);
+  };
+  step(WriteKey(registry, progId, entry.description)) && step(WriteKey(registry, progId + "\\CLSID", clsid.c_str())) &&
+      step(WriteKey(registry, independent, entry.description)) &&
+      step(WriteKey(registry, independent + "\\CLSID", clsid.c_str())) &&
+      step(WriteKey(registry, independent + "\\CurVer", progId.c_str())) &&
+      // The class key is written afresh, whatever was there before.
+      step(DeleteTree(registry, classKey)) && step(WriteKey(registry, classKey, entry.description)) &&
+      step(WriteKey(registry, classKey + "\\ProgID", progId.c_str())) &&
+      step(WriteKey(registry, classKey + "\\VersionIndependentProgID", independent.c_str())) &&
+      step(WriteKey(registry, classKey + "\\Programmable", nullptr)) &&
+      step(WriteKey(registry, classKey + "\\InprocServer32", modulePath.c_str(), "ThreadingModel", "Apartment")) &&
+      step(WriteKey(registry, classKey + "\\TypeLib", libid.c_str()));
+  return status;
+}
+
+HRESULT UnregisterClassEntries(platform::Registry& registry, const ClassEntry& entry) {
+  HRESULT first = S_OK;
+  for (const std::string& path : {std::string(entry.progId), std::string(entry.independentProgId),
+                                  platform::ClassKeyPath(*entry.clsid)}) {
+    const HRESULT status = DeleteTree(registry, path);
+    if (FAILED(status) && SUCCEEDED(first)) first = status;
+  }
+  return first;
+}
+
+}  // namespace
+
+HRESULT RegisterServer(platform::Registry& registry, const std::string& modulePath) {
+  for (const ClassEntry& entry : ClassTable()) {
+    const HRESULT status = RegisterClassEntries(registry, entry, modulePath);
+    if (FAILED(status)) return status;
+  }
+  return platform::RegisterTypeLibrary(registry, modulePath, TypeLibrary(), AllDispatchTables());
+}
+
+HRESULT UnregisterServer(platform::Registry& registry, const std::string& modulePath) {
+  HRESULT first = S_OK;
+  for (const ClassEntry& entry : ClassTable()) {
+    const HRESULT status = UnregisterClassEntries(registry, entry);
+    if (FAILED(status) && SUCCEEDED(first)) first = status;
+  }
+  const HRESULT library = platform::UnregisterTypeLibrary(registry, modulePath, TypeLibrary(), AllDispatchTables());
+  return FAILED(first) ? first : library;
+}
+
+}  // namespace zx::component
