@@ -108,14 +108,6 @@ class ArgumentCursor {
 HRESULT Convert(const VARIANT& given, VARTYPE type, VARIANT* out) {
   if (type == VT_VARIANT) return VariantCopyInd(out, &given);
   const VARTYPE wanted = type == VT_USERDEFINED ? static_cast<VARTYPE>(VT_I4) : type;
-  if (wanted == VT_UNKNOWN) {
-    const VARTYPE base = given.vt & ~VT_BYREF;
-    if (base == VT_EMPTY) {
-      out->vt = VT_UNKNOWN;
-      out->punkVal = nullptr;
-      return S_OK;
-    }
-  }
   return VariantChangeType(out, &given, 0, wanted);
 }
 
