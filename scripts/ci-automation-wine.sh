@@ -9,6 +9,7 @@
 #     with its own "passed" line: cscript exits 0 on a script error);
 #   - with the type library's entries gone, late binding fails with
 #     TYPE_E_LIBNOTREGISTERED while the class is still created;
+#   - the demos (tools/demo) run to their end;
 #   - regsvr32 /u removes every entry.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -96,6 +97,15 @@ run_script() {
 }
 run_script walk.js
 run_script catalogue.vbs
+
+# The demos: the C++ late-binding client and the JScript one.
+out=$(wine "$windows/bin/zexedbase-demo.exe" 2>&1 | tr -d '\r') || fail "zexedbase-demo answered $?"
+printf '%s\n' "$out"
+printf '%s\n' "$out" | grep -q '^Removed it again; the catalogue has 4 bases.$' || fail "zexedbase-demo did not finish"
+out=$(wine cscript //nologo "$(winpath "$repo/tools/demo/catalogue_demo.js")" 2>&1 | tr -d '\r') ||
+  fail "catalogue_demo.js answered $?"
+printf '%s\n' "$out"
+[ "$(printf '%s\n' "$out" | tail -n 1)" = "done" ] || fail "catalogue_demo.js did not finish"
 
 # Without the type library's entries every late-bound call fails, while the
 # object is still created (its class entries are intact).
