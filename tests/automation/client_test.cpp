@@ -204,6 +204,28 @@ TEST_F(ClientTest, ClassesAggregate) {
   EXPECT_EQ(count, 2);
 }
 
+TEST_F(ClientTest, LateBindingNeedsTheTypeLibrary) {
+  // The classes stay registered; only the type library's entries go.
+  platform::FreeUnusedLibraries();
+  test::DeleteTree(HKEY_CLASSES_ROOT, "TypeLib\\{76D710D1-4666-4506-B09F-5ADCA3445E89}");
+  ComPtr<IZexEDBases> catalogue;
+  ASSERT_EQ(platform::CreateInstance(CLSID_ZexEDBases, nullptr, CLSCTX_INPROC_SERVER, IID_IZexEDBases,
+                                     catalogue.PutVoid()),
+            S_OK);
+  ComPtr<IDispatch> late = test::As<IDispatch>(catalogue.Get());
+  ASSERT_TRUE(late);
+  Variant count;
+  EXPECT_EQ(CallByName(late.Get(), "Count", DISPATCH_PROPERTYGET, {}, count.Get()), TYPE_E_LIBNOTREGISTERED);
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  EXPECT_EQ(late->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, count.Get(), nullptr, nullptr),
+            TYPE_E_LIBNOTREGISTERED);
+  EXPECT_EQ(count->vt, VT_EMPTY);
+  // Calls through the table of members go on working.
+  SHORT bases = 0;
+  EXPECT_EQ(catalogue->get_Count(&bases), S_OK);
+  EXPECT_EQ(bases, 2);
+}
+
 TEST_F(ClientTest, ModuleIsUnloadedOnceEverythingIsReleased) {
   const std::string module = test::ComponentModulePath();
   platform::FreeUnusedLibraries();
