@@ -67,6 +67,11 @@ class RecordList {
     while (slots_.size() <= position) slots_.push_back(std::make_shared<Record>());
     *slots_[position] = record;
   }
+  // Puts the record in place of the one at the position, in a slot of its
+  // own: handles to the record replaced answer empty from then on.
+  void Replace(std::size_t position, Record&& record) {
+    slots_[position] = std::make_shared<Record>(std::move(record));
+  }
   // Removes the record at the position; the records behind it move down one.
   void Remove(std::size_t position) { slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(position)); }
   void Clear() { slots_.clear(); }

@@ -22,6 +22,9 @@ class CatalogueObject
   // Loads the catalogue from the registry; creation never fails once memory
   // for the object is there.
   explicit CatalogueObject(catalogue::Environment environment = catalogue::Environment::System());
+  // The final release: in edit mode the edit user's entry of "Users.dat" is
+  // written before the records go.
+  ~CatalogueObject() override;
 
   HRESULT STDMETHODCALLTYPE get_Count(SHORT* pVal) override;
   HRESULT STDMETHODCALLTYPE get_Base(VARIANT vtBase, IUnknown** pVal) override;

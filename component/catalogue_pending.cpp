@@ -5,8 +5,6 @@ namespace zx::component {
 
 // The members below belong to the operations that manage users; they come
 // with those operations.
-HRESULT CatalogueObject::AddAllBases() { return E_NOTIMPL; }
 HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown*, BSTR, LONG, IUnknown*) { return E_NOTIMPL; }
-HRESULT CatalogueObject::LoadUserBases(BSTR) { return E_NOTIMPL; }
 
 }  // namespace zx::component

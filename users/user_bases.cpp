@@ -1,0 +1,93 @@
+#include "users/user_bases.h"
+
+#include <new>
+
+#include "platform/com_ptr.h"
+#include "platform/strings.h"
+#include "storage/base_description.h"
+#include "users/users_list_files.h"
+#include "users/users_lists.h"
+
+namespace zx::users {
+namespace {
+
+using catalogue::BaseRecord;
+
+// The first base of that name from position 1 on, -1 when none: a base
+// named like the system base takes the place of the next base of that name
+// or goes to the end, never to position 0.
+long PositionToReplace(const catalogue::Catalogue& catalogue, const std::string& name) {
+  for (std::size_t i = 1; i < catalogue.bases.size(); ++i)
+    if (platform::EqualNoCase(catalogue.bases[i].name, name)) return static_cast<long>(i);
+  return -1;
+}
+
+}  // namespace
+
+void RenameClashingPrivateBases(catalogue::Catalogue& catalogue, const std::string& user) {
+  for (std::size_t i = 0; i < catalogue.bases.size(); ++i) {
+    BaseRecord& base = catalogue.bases[i];
+    if (base.isPublic != 0) continue;
+    for (std::size_t j = 0; j < catalogue.bases.size(); ++j) {
+      const BaseRecord& other = catalogue.bases[j];
+      if (!platform::EqualNoCase(other.name, base.name) || platform::EqualNoCase(other.uuid, base.uuid)) continue;
+      std::string name = base.name + " (" + user + ")";
+      for (long counter = 1; catalogue.NameExists(name); ++counter)
+        name = base.name + std::to_string(counter) + " (" + user + ")";
+      base.name = name;
+      break;
+    }
+  }
+}
+
+HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) {
+  catalogue.currentUser = user;
+  RenameClashingPrivateBases(catalogue, user);
+
+  std::u16string element;
+  // A name the file cannot hold has no storage there.
+  if (!UserElementName(user, &element)) return S_FALSE;
+  std::u16string path;
+  if (!platform::ToUtf16Exact(UsersListPath(catalogue, kBackupList), &path)) return S_FALSE;
+  ComPtr<IStorage> root;
+  if (FAILED(StgOpenStorage(Ole(path), nullptr, kOpenForWriting, nullptr, 0, root.Put())) || !root) return S_FALSE;
+  ComPtr<IStorage> userStorage;
+  if (FAILED(OpenStorage(root.Get(), element, kOpenForWriting, &userStorage))) return S_FALSE;
+  ComPtr<IEnumSTATSTG> elements;
+  if (FAILED(userStorage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return S_FALSE;
+
+  bool loaded = false;
+  for (;;) {
+    STATSTG stat{};
+    ULONG fetched = 0;
+    if (elements->Next(1, &stat, &fetched) != S_OK) {
+      CoTaskMemFree(stat.pwcsName);
+      break;
+    }
+    std::u16string number;
+    if (stat.pwcsName) number = reinterpret_cast<const char16_t*>(stat.pwcsName);
+    CoTaskMemFree(stat.pwcsName);
+    if (stat.type != STGTY_STORAGE) continue;
+    ComPtr<IStorage> description;
+    if (FAILED(OpenStorage(userStorage.Get(), number, kOpenForWriting, &description))) continue;
+    BaseRecord record;
+    if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::UserBackup))) continue;
+    record.owner = user;
+    const long at = PositionToReplace(catalogue, record.name);
+    if (at >= 0) {
+      catalogue.bases.Replace(static_cast<std::size_t>(at), std::move(record));
+    } else {
+      catalogue.bases.Append(std::move(record));
+    }
+    loaded = true;
+  }
+  elements.Reset();
+  userStorage.Reset();
+  // The user's descriptions go, those that could not be loaded too.
+  root->DestroyElement(Ole(element));
+  root.Reset();
+  if (loaded) WriteUserEntry(catalogue, user);
+  return S_OK;
+}
+
+}  // namespace zx::users

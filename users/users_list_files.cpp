@@ -1,0 +1,90 @@
+#include "users/users_list_files.h"
+
+#include <limits>
+
+#include "catalogue/creating.h"
+#include "platform/strings.h"
+
+namespace zx::users {
+namespace {
+
+// The longest element name the compound file holds, in UTF-16 units.
+constexpr std::size_t kMaxElementName = 31;
+
+}  // namespace
+
+const OLECHAR* Ole(const std::u16string& name) { return reinterpret_cast<const OLECHAR*>(name.c_str()); }
+
+std::string UsersListPath(const catalogue::Catalogue& catalogue, const char* fileName) {
+  return catalogue::BasesFolderPath(catalogue, fileName);
+}
+
+bool UserElementName(std::string_view user, std::u16string* element) {
+  std::u16string wide;
+  if (user.empty() || !platform::ToUtf16Exact(user, &wide)) return false;
+  if (wide.size() > kMaxElementName) return false;
+  for (char16_t c : wide)
+    if (c == u'\\' || c == u'/' || c == u':' || c == u'!' || c == 0) return false;
+  *element = std::move(wide);
+  return true;
+}
+
+std::u16string NumberName(std::int64_t number) {
+  const std::string text = std::to_string(number);
+  return std::u16string(text.begin(), text.end());
+}
+
+std::int32_t NumberOfName(std::u16string_view name) {
+  std::size_t at = 0;
+  while (at < name.size() && (name[at] == u' ' || (name[at] >= u'\t' && name[at] <= u'\r'))) ++at;
+  bool negative = false;
+  if (at < name.size() && (name[at] == u'+' || name[at] == u'-')) negative = name[at++] == u'-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+  for (; at < name.size() && name[at] >= u'0' && name[at] <= u'9'; ++at)
+    if (value < kLimit) value = value * 10 + (name[at] - u'0');
+  if (value > kLimit) value = kLimit;
+  if (negative) return static_cast<std::int32_t>(-value);
+  return value >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(value);
+}
+
+std::int32_t LargestNumber(IStorage* userStorage) {
+  std::int32_t largest = -1;
+  ComPtr<IEnumSTATSTG> elements;
+  if (FAILED(userStorage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return largest;
+  for (;;) {
+    STATSTG stat{};
+    ULONG fetched = 0;
+    const HRESULT next = elements->Next(1, &stat, &fetched);
+    if (next == S_OK && stat.type == STGTY_STORAGE && stat.pwcsName) {
+      const std::int32_t number = NumberOfName(reinterpret_cast<const char16_t*>(stat.pwcsName));
+      if (number > largest) largest = number;
+    }
+    CoTaskMemFree(stat.pwcsName);
+    if (next != S_OK) break;
+  }
+  return largest;
+}
+
+HRESULT OpenOrCreateList(const std::string& path, ComPtr<IStorage>* root) {
+  std::u16string wide;
+  if (!platform::ToUtf16Exact(path, &wide)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+  if (SUCCEEDED(StgOpenStorage(Ole(wide), nullptr, kOpenForWriting, nullptr, 0, root->Put())) && *root) return S_OK;
+  const HRESULT created = StgCreateDocfile(Ole(wide), kCreate, 0, root->Put());
+  if (FAILED(created)) return created;
+  return *root ? S_OK : E_FAIL;
+}
+
+HRESULT OpenStorage(IStorage* parent, const std::u16string& name, DWORD mode, ComPtr<IStorage>* child) {
+  const HRESULT status = parent->OpenStorage(Ole(name), nullptr, mode, nullptr, 0, child->Put());
+  if (FAILED(status)) return status;
+  return *child ? S_OK : E_FAIL;
+}
+
+HRESULT CreateStorage(IStorage* parent, const std::u16string& name, ComPtr<IStorage>* child) {
+  const HRESULT status = parent->CreateStorage(Ole(name), kCreate, 0, 0, child->Put());
+  if (FAILED(status)) return status;
+  return *child ? S_OK : E_FAIL;
+}
+
+}  // namespace zx::users

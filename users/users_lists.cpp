@@ -1,0 +1,130 @@
+#include "users/users_lists.h"
+
+#include <new>
+#include <unordered_set>
+
+#include "platform/com_ptr.h"
+#include "platform/strings.h"
+#include "storage/base_description.h"
+#include "users/users_list_files.h"
+
+namespace zx::users {
+namespace {
+
+using catalogue::BaseRecord;
+using catalogue::RecordList;
+
+// The identifiers of a list of records, compared byte for byte.
+std::unordered_set<std::string> UuidsOf(const RecordList<BaseRecord>& records) {
+  std::unordered_set<std::string> uuids;
+  for (const BaseRecord& record : records) uuids.insert(record.uuid);
+  return uuids;
+}
+
+// The storage children of a storage, name by name, in the order it lists
+// them; the walk ends at the first result of Next other than S_OK. False
+// when the storage cannot be walked at all.
+template <class Visit>
+bool ForEachStorage(IStorage* storage, Visit visit) {
+  ComPtr<IEnumSTATSTG> elements;
+  if (FAILED(storage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return false;
+  for (;;) {
+    STATSTG stat{};
+    ULONG fetched = 0;
+    if (elements->Next(1, &stat, &fetched) != S_OK) {
+      CoTaskMemFree(stat.pwcsName);
+      return true;
+    }
+    std::u16string name;
+    if (stat.pwcsName) name = reinterpret_cast<const char16_t*>(stat.pwcsName);
+    CoTaskMemFree(stat.pwcsName);
+    if (stat.type == STGTY_STORAGE) visit(name);
+  }
+}
+
+}  // namespace
+
+HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user) {
+  std::u16string element;
+  if (!UserElementName(user, &element)) return STG_E_INVALIDNAME;
+  ComPtr<IStorage> root;
+  const HRESULT opened = OpenOrCreateList(UsersListPath(catalogue, kUsersList), &root);
+  if (FAILED(opened)) return opened;
+  root->DestroyElement(Ole(element));  // no entry yet is fine
+  ComPtr<IStorage> userStorage;
+  const HRESULT created = CreateStorage(root.Get(), element, &userStorage);
+  if (FAILED(created)) return created;
+
+  HRESULT first = S_OK;
+  std::int64_t counter = 0;
+  for (std::size_t i = 1; i < catalogue.bases.size(); ++i) {
+    const BaseRecord& base = catalogue.bases[i];
+    if (base.isPublic != 0) continue;
+    ComPtr<IStorage> numbered;
+    HRESULT status = CreateStorage(userStorage.Get(), NumberName(counter++), &numbered);
+    if (SUCCEEDED(status)) status = storage::WriteBaseInfo(base, numbered.Get());
+    if (FAILED(status) && SUCCEEDED(first)) first = status;
+  }
+  userStorage.Reset();
+  const HRESULT committed = root->Commit(STGC_OVERWRITE);
+  return FAILED(first) ? first : committed;
+}
+
+void ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list) {
+  std::u16string path;
+  if (!platform::ToUtf16Exact(UsersListPath(catalogue, fileName), &path)) return;
+  ComPtr<IStorage> root;
+  if (FAILED(StgOpenStorage(Ole(path), nullptr, kOpenForReading, nullptr, 0, root.Put())) || !root) return;
+  std::unordered_set<std::string> held = UuidsOf(list);
+  ForEachStorage(root.Get(), [&](const std::u16string& userName) {
+    std::string owner;
+    // A name without a form in the system code page would name no user.
+    if (!platform::FromUtf16Exact(userName, &owner)) return;
+    ComPtr<IStorage> userStorage;
+    if (FAILED(OpenStorage(root.Get(), userName, kOpenForReading, &userStorage))) return;
+    ForEachStorage(userStorage.Get(), [&](const std::u16string& number) {
+      ComPtr<IStorage> description;
+      if (FAILED(OpenStorage(userStorage.Get(), number, kOpenForReading, &description))) return;
+      BaseRecord record;
+      if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::List))) return;
+      record.owner = owner;
+      if (held.insert(record.uuid).second) list.Append(std::move(record));
+    });
+  });
+}
+
+HRESULT AddAllBases(catalogue::Catalogue& catalogue) {
+  try {
+    const bool noCurrentUser = catalogue.currentUser.empty();
+    // Position 0, the system base, is never a private base.
+    for (std::size_t i = 1; i < catalogue.bases.size();) {
+      BaseRecord& base = catalogue.bases[i];
+      if (base.isPublic == 0 && noCurrentUser) {
+        catalogue.bases.Remove(i);  // only from this list: the registry and the folder stay
+        continue;
+      }
+      if (base.isPublic == 0) base.owner = catalogue.currentUser;
+      ++i;
+    }
+    RecordList<BaseRecord> found;
+    ReadUserList(catalogue, kBackupList, found);
+    ReadUserList(catalogue, kUsersList, found);
+    std::unordered_set<std::string> held = UuidsOf(catalogue.bases);
+    for (const BaseRecord& record : found)
+      if (held.insert(record.uuid).second) catalogue.bases.Append(record);
+  } catch (const std::bad_alloc&) {
+    // Never a failure: what was added before memory ran out stays.
+  }
+  return S_OK;
+}
+
+void FinalRelease(const catalogue::Catalogue& catalogue) noexcept {
+  if (catalogue.editMode == 0) return;
+  try {
+    WriteUserEntry(catalogue, catalogue.editUser);
+  } catch (...) {
+    // The release reports nothing.
+  }
+}
+
+}  // namespace zx::users
