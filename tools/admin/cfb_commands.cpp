@@ -13,6 +13,7 @@
 #include "platform/strings.h"
 #include "platform/unicode.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/storage_path.h"
 #include "tools/admin/json_writer.h"
 
 namespace zx::tool {
@@ -27,17 +28,6 @@ std::string Status(HRESULT status) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
   return text;
-}
-
-// The storage functions take Windows paths; a POSIX absolute path is drive Z:.
-std::u16string StoragePath(const std::string& path) {
-  std::string text = fs::absolute(fs::path(path)).string();
-  if (!text.empty() && text[0] == '/') {
-    std::string windows = "Z:";
-    for (const char c : text) windows += c == '/' ? '\\' : c;
-    text = windows;
-  }
-  return fs::path(text).u16string();
 }
 
 const OLECHAR* O(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }

@@ -118,8 +118,9 @@ bool WantsJson(const std::vector<std::string>& args, std::vector<std::string>& r
 int List(const Invocation& call) {
   std::vector<std::string> rest;
   const bool json = WantsJson(call.args, rest);
-  if (!rest.empty()) {
-    *call.err << "usage: zexedbase list [--json]\n";
+  const bool all = rest.size() == 1 && rest[0] == "--all";
+  if (!rest.empty() && !all) {
+    *call.err << "usage: zexedbase list [--all] [--json]\n";
     return 2;
   }
   ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
@@ -127,6 +128,8 @@ int List(const Invocation& call) {
     *call.err << "zexedbase: out of memory\n";
     return 1;
   }
+  // With --all, the bases of every user from the users lists too.
+  if (all) catalogue->AddAllBases();
   SHORT count = 0;
   catalogue->get_Count(&count);
   JsonWriter writer(*call.out);
@@ -183,7 +186,10 @@ int Show(const Invocation& call) {
 
 }  // namespace
 
-ZX_COMMAND("list", "  list [--json]           every base with its directions, in catalogue order\n", List);
+ZX_COMMAND("list",
+           "  list [--all] [--json]   every base with its directions, in catalogue order; with --all\n"
+           "                          after AddAllBases: the bases of every user of the users lists too\n",
+           List);
 ZX_COMMAND("show", "  show BASE [--json]      one base, by position or by name\n", Show);
 
 }  // namespace zx::tool

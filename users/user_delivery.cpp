@@ -1,0 +1,37 @@
+#include "users/user_delivery.h"
+
+#include <limits>
+
+#include "platform/com_ptr.h"
+#include "storage/base_description.h"
+#include "users/users_list_files.h"
+
+namespace zx::users {
+
+HRESULT FileForUser(const catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
+                    const std::string& user, std::int32_t* number) {
+  std::u16string element;
+  if (!UserElementName(user, &element)) return E_FAIL;
+  ComPtr<IStorage> root;
+  const HRESULT opened = OpenOrCreateList(UsersListPath(catalogue, kBackupList), &root);
+  if (FAILED(opened)) return opened;
+  ComPtr<IStorage> userStorage;
+  if (FAILED(OpenStorage(root.Get(), element, kOpenForWriting, &userStorage)) &&
+      FAILED(CreateStorage(root.Get(), element, &userStorage)))
+    return E_FAIL;
+  const std::int32_t largest = LargestNumber(userStorage.Get());
+  if (largest == std::numeric_limits<std::int32_t>::max()) return STG_E_FILEALREADYEXISTS;
+  ComPtr<IStorage> numbered;
+  HRESULT status = CreateStorage(userStorage.Get(), NumberName(largest + 1), &numbered);
+  if (FAILED(status)) return status;
+  status = storage::WriteBaseInfo(record, numbered.Get());
+  if (FAILED(status)) return status;
+  numbered.Reset();
+  userStorage.Reset();
+  status = root->Commit(STGC_OVERWRITE);
+  if (FAILED(status)) return status;
+  if (number) *number = largest + 1;
+  return S_OK;
+}
+
+}  // namespace zx::users

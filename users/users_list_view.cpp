@@ -1,0 +1,111 @@
+#include "users/users_list_view.h"
+
+#include <optional>
+
+#include "catalogue/creating.h"
+#include "platform/com_ptr.h"
+#include "platform/strings.h"
+#include "storage/base_format.h"
+#include "storage/statuses.h"
+#include "users/users_list_files.h"
+
+namespace zx::users {
+namespace {
+
+struct Child {
+  std::u16string name;
+  DWORD type;
+};
+
+std::vector<Child> ChildrenOf(IStorage* storage) {
+  std::vector<Child> children;
+  ComPtr<IEnumSTATSTG> elements;
+  if (FAILED(storage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return children;
+  for (;;) {
+    STATSTG stat{};
+    ULONG fetched = 0;
+    if (elements->Next(1, &stat, &fetched) != S_OK) {
+      CoTaskMemFree(stat.pwcsName);
+      return children;
+    }
+    children.push_back({stat.pwcsName ? reinterpret_cast<const char16_t*>(stat.pwcsName) : u"", stat.type});
+    CoTaskMemFree(stat.pwcsName);
+  }
+}
+
+// One read of up to size bytes from the start of the stream, or the status
+// with which it could not be opened or read.
+HRESULT ReadOnce(IStorage* parent, const std::u16string& name, ULONG size, std::string* bytes) {
+  ComPtr<IStream> stream;
+  HRESULT status = parent->OpenStream(Ole(name), nullptr, kOpenForReading, 0, stream.Put());
+  if (FAILED(status)) return status;
+  if (!stream) return E_FAIL;
+  bytes->assign(size, '\0');
+  ULONG read = 0;
+  status = stream->Read(bytes->data(), size, &read);
+  if (FAILED(status)) return status;
+  bytes->resize(read < size ? read : size);
+  return S_OK;
+}
+
+StoredDescription ViewDescription(IStorage* description, std::string number) {
+  StoredDescription view;
+  view.number = std::move(number);
+  std::string info;
+  view.readable = ReadOnce(description, u"Info", storage::kInfoReadSize, &info);
+  if (SUCCEEDED(view.readable)) {
+    const storage::InfoValues values = storage::LastValues(storage::DecodeInfo(info));
+    view.name = values.name;
+    view.uuid = values.uuid;
+    if (info.size() >= storage::kInfoReadSize) {
+      view.readable = E_FAIL;
+    } else if (!storage::IsRegistryGuid(values.uuid)) {
+      view.readable = storage::kStoredIdentifierRefused;
+    }
+  }
+  for (const Child& child : ChildrenOf(description)) {
+    if (child.type != STGTY_STREAM) continue;
+    StoredDirection direction;
+    direction.prefix = platform::FromUtf16(child.name);
+    if (platform::EqualNoCase(direction.prefix, storage::kInfo)) continue;
+    std::string bytes;
+    if (FAILED(ReadOnce(description, child.name, storage::kDirectionReadSize, &bytes))) continue;
+    const std::optional<std::string> genDict = storage::DecodeDirectionStream(bytes);
+    direction.genDictUsable = genDict.has_value();
+    if (genDict) direction.genDict = *genDict;
+    view.directions.push_back(std::move(direction));
+  }
+  return view;
+}
+
+}  // namespace
+
+StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* fileName) {
+  StoredList list;
+  list.path = catalogue::BasesFolder(catalogue) + "\\" + fileName;
+  std::u16string path;
+  if (!platform::ToUtf16Exact(list.path, &path)) {
+    list.opened = storage::kNotInCodePage;
+    return list;
+  }
+  ComPtr<IStorage> root;
+  list.opened = StgOpenStorage(Ole(path), nullptr, kOpenForReading, nullptr, 0, root.Put());
+  if (SUCCEEDED(list.opened) && !root) list.opened = E_FAIL;
+  if (FAILED(list.opened)) return list;
+  for (const Child& user : ChildrenOf(root.Get())) {
+    if (user.type != STGTY_STORAGE) continue;
+    ComPtr<IStorage> userStorage;
+    if (FAILED(OpenStorage(root.Get(), user.name, kOpenForReading, &userStorage))) continue;
+    StoredUser view{platform::FromUtf16(user.name), {}};
+    for (const Child& number : ChildrenOf(userStorage.Get())) {
+      if (number.type != STGTY_STORAGE) continue;
+      ComPtr<IStorage> description;
+      if (FAILED(OpenStorage(userStorage.Get(), number.name, kOpenForReading, &description))) continue;
+      view.descriptions.push_back(ViewDescription(description.Get(), platform::FromUtf16(number.name)));
+    }
+    list.users.push_back(std::move(view));
+  }
+  return list;
+}
+
+}  // namespace zx::users
