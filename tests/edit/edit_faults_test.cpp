@@ -42,6 +42,10 @@ class EditFaultsTest : public EditMachine {
     const HRESULT status = catalogue->AddBase(name.Get(), isPublic, base.Put());
     EXPECT_EQ(catalogue->State().bases.size(), SUCCEEDED(status) ? 2u : 1u);
     EXPECT_EQ(bool(base), SUCCEEDED(status));
+    // Out of edit mode before the release, which would otherwise write the
+    // edit user's entry of "Users.dat" into the bases folder.
+    Bstr user("editor");
+    catalogue->SetEditMode(user.Get(), 0);
     return status;
   }
   std::string BaseKey(const std::string& uuid) const { return kBasesKey + "\\" + uuid; }
