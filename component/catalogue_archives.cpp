@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "component/catalogue_object.h"
+#include "component/client_arguments.h"
 #include "platform/bases_lock.h"
 #include "platform/strings.h"
 #include "storage/base_reader.h"
@@ -13,23 +14,6 @@
 
 namespace zx::component {
 namespace {
-
-// The client's progress sink, or none when it offers no IZexEDProgress.
-ComPtr<IZexEDProgress> ProgressSink(IUnknown* pProgress) {
-  ComPtr<IZexEDProgress> sink;
-  if (pProgress) pProgress->QueryInterface(IID_IZexEDProgress, sink.PutVoid());
-  return sink;
-}
-
-// The client's storage: E_INVALIDARG for none or one without IStorage, the
-// status of another failing query as it is.
-HRESULT ClientStorage(IUnknown* pStorage, ComPtr<IStorage>* storage) {
-  if (!pStorage) return E_INVALIDARG;
-  const HRESULT status = pStorage->QueryInterface(IID_IStorage, storage->PutVoid());
-  if (status == E_NOINTERFACE) return E_INVALIDARG;
-  if (SUCCEEDED(status) && !*storage) return E_INVALIDARG;
-  return status;
-}
 
 // The path in the system code page; a character it cannot hold fails the
 // call rather than become "?" and name another file.

@@ -1,24 +1,13 @@
-// Bases delivered for a user: filed in "Backup.dat" under the user's name by
-// a delivery, and loaded from there into the user's private bases when the
-// user starts to work.
+// Bases delivered for a user (see user_delivery.h), loaded from "Backup.dat"
+// into the user's private bases when the user starts to work.
 #pragma once
 
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "objects/interfaces.h"
 #include "platform/com.h"
 
 namespace zx::users {
-
-// Delivers the saved base in the storage: with isPublic set, read as a
-// public registered base and appended to the catalogue; otherwise its files
-// are put into the bases folder and its description is filed for the user
-// in "Backup.dat" under the number one above the largest there, the
-// catalogue unchanged. A user name the file cannot hold gives E_FAIL before
-// anything is read or written.
-HRESULT LoadBaseFromStorage2(catalogue::Catalogue& catalogue, IStorage* storage, const std::string& user,
-                             bool isPublic, IZexEDProgress* sink);
 
 // Gives every private base whose name another base of a different uuid
 // bears first a name of its own, in memory only: "name (user)", or

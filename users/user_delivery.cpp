@@ -4,6 +4,7 @@
 
 #include "platform/com_ptr.h"
 #include "storage/base_description.h"
+#include "storage/base_reader.h"
 #include "users/users_list_files.h"
 
 namespace zx::users {
@@ -32,6 +33,24 @@ HRESULT FileForUser(const catalogue::Catalogue& catalogue, const catalogue::Base
   if (FAILED(status)) return status;
   if (number) *number = largest + 1;
   return S_OK;
+}
+
+HRESULT LoadBaseFromStorage2(catalogue::Catalogue& catalogue, IStorage* storage, const std::string& user,
+                             bool isPublic, IZexEDProgress* sink) {
+  // A name the file cannot hold fails before the base's files are unpacked,
+  // so that nothing is left behind for a delivery that cannot be filed.
+  std::u16string element;
+  if (!isPublic && !UserElementName(user, &element)) return E_FAIL;
+  catalogue::BaseRecord record;
+  const HRESULT read = storage::ReadBaseStorage(catalogue, storage, record, sink,
+                                                isPublic ? storage::ReadMode::PublicStorage : storage::ReadMode::Storage);
+  if (FAILED(read)) return read;
+  if (isPublic) {
+    record.isPublic = 1;
+    catalogue.bases.Append(std::move(record));
+    return S_OK;
+  }
+  return FileForUser(catalogue, record, user);
 }
 
 }  // namespace zx::users

@@ -1,4 +1,6 @@
-// Filing a delivered base's description for a user in "Backup.dat".
+// Delivering a saved base: public and registered at once, or its files put
+// into the bases folder and its description filed for a user in
+// "Backup.dat".
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/records.h"
+#include "objects/interfaces.h"
 #include "platform/com.h"
 
 namespace zx::users {
@@ -24,5 +27,14 @@ namespace zx::users {
 // 2147483647), rather than a filed description be replaced.
 HRESULT FileForUser(const catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
                     const std::string& user, std::int32_t* number = nullptr);
+
+// Reads the saved base in the storage (description and files, progress to
+// the sink): with isPublic in mode PublicStorage, registered and appended to
+// the catalogue; otherwise in mode Storage, its files in the bases folder,
+// and filed for the user with FileForUser, the catalogue unchanged. A user
+// name the file cannot hold gives E_FAIL before anything is read or made;
+// a failing read answers its status, and what it made stays.
+HRESULT LoadBaseFromStorage2(catalogue::Catalogue& catalogue, IStorage* storage, const std::string& user,
+                             bool isPublic, IZexEDProgress* sink);
 
 }  // namespace zx::users

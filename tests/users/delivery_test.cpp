@@ -2,6 +2,9 @@
 // the user, numbered one above the largest number there.
 #include <gtest/gtest.h>
 
+#include "platform/bstr.h"
+#include "tests/support/registry_seed.h"
+#include "tests/support/sandbox.h"
 #include "users/user_delivery.h"
 #include "users/users_list_files.h"
 #include "tests/users/users_machine.h"
@@ -96,6 +99,80 @@ TEST_F(DeliveryTest, FileHeldElsewhereOrNameRefusedWritesNothing) {
     EXPECT_EQ(users::FileForUser(catalogue->State(), Record("New", kGuidB), user), E_FAIL);
   }
   EXPECT_EQ(FileBytes(ListPath("Backup.dat")), before);
+}
+
+class DeliverThroughCatalogueTest : public DeliveryTest {
+ protected:
+  HRESULT Deliver(component::CatalogueObject& catalogue, const std::string& archive, const std::string& user,
+                  LONG isPublic) {
+    ComPtr<IStorage> root = OpenCompound(archive, 0x10);
+    EXPECT_TRUE(root);
+    Bstr name(user);
+    return catalogue.LoadBaseFromStorage2(root.Get(), name.Get(), isPublic, nullptr);
+  }
+  void SetUp() override {
+    DeliveryTest::SetUp();
+    archive_ = MakeArchive(ScratchFolder() + "\\medicine.cfb", "Medicine", kGuidA);
+  }
+  std::string archive_;
+};
+
+TEST_F(DeliverThroughCatalogueTest, PublicDeliveryIsRegisteredAndAppendedWhateverTheUser) {
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  ASSERT_EQ(Deliver(*catalogue, archive_, "a:b", 1), S_OK);
+  EXPECT_EQ(Listed(*catalogue), std::vector<std::string>{"Medicine||1|" + kGuidA});
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kGuidA, "NAME"), "Medicine");
+  EXPECT_EQ(FileBytes(FolderOf(kGuidA) + "\\er\\gendict.er"), "the dictionary's bytes");
+  EXPECT_FALSE(FileExists(ListPath("Backup.dat")));
+}
+
+TEST_F(DeliverThroughCatalogueTest, PrivateDeliveryIsFiledForTheUserAndLoadedLater) {
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  ASSERT_EQ(Deliver(*catalogue, archive_, "anna", 0), S_OK);
+  ASSERT_EQ(Deliver(*catalogue, archive_, "anna", 0), S_OK);
+  EXPECT_EQ(catalogue->State().bases.size(), 1u);
+  EXPECT_EQ(FileBytes(FolderOf(kGuidA) + "\\er\\gendict.er"), "the dictionary's bytes");
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kBasesKey + "\\" + kGuidA));
+  EXPECT_EQ(Contents("Backup.dat"),
+            (std::map<std::string, std::string>{{"anna/0", InfoText("Medicine", kGuidA) + "|er=Saved"},
+                                                {"anna/1", InfoText("Medicine", kGuidA) + "|er=Saved"}}));
+  // Listed for anna by AddAllBases, once; loaded by LoadUserBases.
+  EXPECT_EQ(catalogue->AddAllBases(), S_OK);
+  EXPECT_EQ(Listed(*catalogue), std::vector<std::string>{"Medicine|anna|0|" + kGuidA});
+  ComPtr<component::CatalogueObject> user = NewCatalogue();
+  Bstr anna("anna");
+  ASSERT_EQ(user->LoadUserBases(anna.Get()), S_OK);
+  EXPECT_EQ(Listed(*user), std::vector<std::string>{"Medicine|anna|0|" + kGuidA});
+  EXPECT_EQ(GetString(HKEY_CURRENT_USER, kBasesKey + "\\" + kGuidA + "\\Directions\\EngRus", "GenDict"), "Saved");
+  EXPECT_TRUE(Contents("Backup.dat").empty());
+}
+
+TEST_F(DeliverThroughCatalogueTest, RefusalsAnswerTheirStatusesAndFileNothing) {
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  Bstr anna("anna");
+  EXPECT_EQ(catalogue->LoadBaseFromStorage2(nullptr, anna.Get(), 0, nullptr), E_INVALIDARG);
+  // An object that is no storage.
+  EXPECT_EQ(catalogue->LoadBaseFromStorage2(catalogue->Unknown(), anna.Get(), 0, nullptr), E_INVALIDARG);
+  // A name the file cannot hold: nothing unpacked, nothing filed.
+  for (const std::string& user : {std::string(), std::string(32, 'u'), std::string("a!b")}) {
+    SCOPED_TRACE(user);
+    EXPECT_EQ(Deliver(*catalogue, archive_, user, 0), E_FAIL);
+  }
+  EXPECT_FALSE(FolderExists(FolderOf(kGuidA)));
+  EXPECT_FALSE(FileExists(ListPath("Backup.dat")));
+  // "Backup.dat" held elsewhere: the failed creation's status; the files are
+  // unpacked already and stay.
+  File("Backup.dat", "bob", {Description("0", "Bobs", kGuidB)});
+  const std::string before = FileBytes(ListPath("Backup.dat"));
+  {
+    ComPtr<IStorage> holder = OpenCompound(ListPath("Backup.dat"), 0x10);
+    ASSERT_TRUE(holder);
+    const HRESULT status = Deliver(*catalogue, archive_, "anna", 0);
+    EXPECT_TRUE(FAILED(status)) << std::hex << status;
+  }
+  EXPECT_EQ(FileBytes(ListPath("Backup.dat")), before);
+  EXPECT_TRUE(FileExists(FolderOf(kGuidA) + "\\er\\gendict.er"));
+  EXPECT_EQ(catalogue->State().bases.size(), 1u);
 }
 
 }  // namespace

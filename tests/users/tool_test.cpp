@@ -137,6 +137,31 @@ TEST_F(UsersToolTest, EditCommandsWriteTheEditUsersEntry) {
   EXPECT_EQ(FileBytes(ListPath("Users.dat")), before);
 }
 
+TEST_F(UsersToolTest, ABaseDeliveredForAUserIsListedLoadedAndGoneFromBackupDat) {
+  MakeArchive(ScratchFolder() + "\\medicine.cfb", "Medicine", kGuidA);
+  ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --user anna"), 0) << errors_;
+  EXPECT_TRUE(Says("delivered base filed for anna as number 0 in " + ListPath("Backup.dat"))) << out_;
+  ASSERT_EQ(Run("list --all --json"), 0) << errors_;
+  EXPECT_TRUE(Says("\"name\":\"Medicine\"")) << out_;
+  EXPECT_TRUE(Says("\"owner\":\"anna\"")) << out_;
+  ASSERT_EQ(Run("load-user-bases anna"), 0) << errors_;
+  EXPECT_TRUE(Says("loaded base Medicine at position 1, owner anna")) << out_;
+  ASSERT_EQ(Run("users --json"), 0) << errors_;
+  EXPECT_TRUE(Says("\"Backup.dat\":{\"path\":")) << out_;
+  EXPECT_TRUE(Contents("Backup.dat").empty());
+  ASSERT_EQ(Run("list --json"), 0) << errors_;
+  EXPECT_TRUE(Says("\"name\":\"Medicine\"")) << out_;
+
+  // Public: registered and appended at once; a storage inside the file.
+  ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --user anna --public"), 0) << errors_;
+  EXPECT_TRUE(Says("delivered public base Medicine at position 2")) << out_;
+  ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --storage Missing --user anna"), 1);
+  EXPECT_NE(errors_.find("has no storage Missing"), std::string::npos) << errors_;
+  ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --user a:b"), 1);
+  EXPECT_NE(errors_.find("cannot deliver the base of"), std::string::npos) << errors_;
+  ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb"))), 2);
+}
+
 // This process holds a list open, share-exclusive; the tool in its own
 // process reads it as missing and writes nothing into it.
 TEST_F(UsersToolTest, AListHeldByAnotherProcessIsMissingForReadingAndLeftAloneForWriting) {

@@ -15,6 +15,19 @@ ComPtr<IStorage> OpenCompound(const std::string& path, DWORD mode, HRESULT* stat
   return root;
 }
 
+std::string MakeArchive(const std::string& path, const std::string& name, const std::string& uuid) {
+  const std::u16string wide = Wide(path);
+  ComPtr<IStorage> root;
+  EXPECT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(wide.c_str()), 0x1012, 0, root.Put()), S_OK);
+  if (!root) return path;
+  ComPtr<IStorage> info = MakeStorage(root.Get(), "BaseInfo");
+  WriteDescription(info.Get(), InfoBytes(name, uuid), {{"er", std::string("Saved") + '\0'}});
+  ComPtr<IStorage> files = MakeStorage(root.Get(), "Files");
+  ComPtr<IStorage> er = MakeStorage(files.Get(), "er");
+  PutStream(er.Get(), "gendict.er", "the dictionary's bytes");
+  return path;
+}
+
 void UsersMachine::File(const std::string& file, const std::string& user, const std::vector<Filed>& descriptions) {
   platform::SystemFileSystem().MakeFolder(BasesFolder());
   ComPtr<IStorage> root = OpenCompound(ListPath(file), 0x12);

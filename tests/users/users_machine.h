@@ -55,6 +55,11 @@ inline std::string InfoText(const std::string& name, const std::string& uuid) {
   return "NAME=" + name + "\nUUID=" + uuid + "\n";
 }
 
+// A saved base as an archive file at the Windows path: "BaseInfo" with
+// "Info" and the stream "er" ("Saved"), "Files" with the storage "er"
+// holding "gendict.er". The path is returned.
+std::string MakeArchive(const std::string& path, const std::string& name, const std::string& uuid);
+
 ComPtr<IStorage> OpenCompound(const std::string& path, DWORD mode, HRESULT* status = nullptr);
 
 }  // namespace zx::test
