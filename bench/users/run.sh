@@ -1,0 +1,29 @@
+#!/bin/bash
+# AddAllBases and the final release in edit mode with users lists of 10, 100
+# and 1,000 users of 10 bases each, on both builds in one run: one table with
+# the Linux build and the Windows build under Wine.
+#   bench/users/run.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+linux=${1:-$top/build/linux}
+windows=${2:-$top/build/windows}
+counts="10 100 1000"
+linux=$(cd "$linux" && pwd)
+[ -d "$windows" ] && windows=$(cd "$windows" && pwd)
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+"$linux/bench/zx_bench_users" $counts >>"$results"
+if [ -x "$windows/bench/zx_bench_users.exe" ]; then
+  prefix="$windows/wineprefix"
+  "$top/cmake/wine-server.sh" start "$prefix"
+  "$top/cmake/wine-run.sh" "$prefix" "$windows/bench/zx_bench_users.exe" $counts | tr -d '\r' >>"$results"
+  "$top/cmake/wine-server.sh" stop "$prefix"
+fi
+
+printf '| build | users | descriptions | AddAllBases (ms) | per description (us) | final release (ms) |\n'
+printf '|---|---:|---:|---:|---:|---:|\n'
+while read -r build users descriptions addall per release; do
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$addall" "$per" "$release"
+done <"$results"

@@ -1,0 +1,166 @@
+// AddAllBases and the final release in edit mode with users lists of N
+// users of 10 private bases each (two directions per base). Prints one line
+// per N:
+//   build users descriptions addallbases_ms us_per_description release_ms
+//
+//   zx_bench_users [--root-base DIR] N...
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "platform/files.h"
+#include "platform/platform_root.h"
+#include "users/users_lists.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zx::catalogue::BaseRecord;
+using zx::catalogue::Catalogue;
+using zx::catalogue::DirectionRecord;
+
+constexpr int kBasesPerUser = 10;
+
+double MedianMs(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+DirectionRecord Direction(const std::string& prefix, const std::string& key) {
+  DirectionRecord direction;
+  direction.name = "Direction " + prefix;
+  direction.prefix = prefix;
+  direction.dirId = prefix == "er" ? 0x1A : 0x1B;
+  direction.regKey = key;
+  direction.genDict = "General";
+  return direction;
+}
+
+// A catalogue held in memory only: the system base in the folder, nothing
+// read from or written to the registry.
+Catalogue SystemOnly(const std::string& folder) {
+  Catalogue catalogue;
+  BaseRecord system;
+  system.name = "Kernel";
+  system.isDefault = 1;
+  system.isPublic = 1;
+  system.basePath = folder + "\\EDBase";
+  system.regKey = "Software\\Corvane\\Zerode6DO\\Directions";
+  system.directions.Append(Direction("er", system.regKey + "\\EngRus"));
+  system.directions.Append(Direction("re", system.regKey + "\\RusEng"));
+  catalogue.bases.Append(system);
+  return catalogue;
+}
+
+// The user's ten private bases after the system base.
+void PrivateBases(Catalogue& catalogue, int user) {
+  while (catalogue.bases.size() > 1) catalogue.bases.Remove(catalogue.bases.size() - 1);
+  for (int b = 0; b < kBasesPerUser; ++b) {
+    BaseRecord base;
+    char uuid[64];
+    std::snprintf(uuid, sizeof uuid, "{%08X-0000-4000-8000-%012X}", user, b);
+    base.uuid = uuid;
+    base.name = "Base " + std::to_string(user) + "." + std::to_string(b);
+    base.directions.Append(Direction("er", "x\\EngRus"));
+    base.directions.Append(Direction("re", "x\\RusEng"));
+    catalogue.bases.Append(base);
+  }
+}
+
+#if defined(_WIN32)
+std::string Scratch(int users) { return "C:\\zxbench-users-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(users); }
+void Remove(const std::string& folder) { std::filesystem::remove_all(folder); }
+const char* kBuild = "windows";
+#else
+std::string rootBase;
+std::string Scratch(int users) {
+  const std::string root = rootBase + "/" + std::to_string(users);
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/drive_c");
+  zx::platform::SetRoot(root);
+  return "C:\\bench";
+}
+void Remove(const std::string&) {}
+const char* kBuild = "linux";
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> counts;
+#if !defined(_WIN32)
+  rootBase = (std::filesystem::temp_directory_path() / ("zxbench-users-" + std::to_string(::getpid()))).string();
+#endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--root-base" && i + 1 < argc) {
+#if !defined(_WIN32)
+      rootBase = std::string(argv[++i]) + "/zxbench-users-" + std::to_string(::getpid());
+#else
+      ++i;
+#endif
+    } else {
+      counts.push_back(std::atoi(arg.c_str()));
+    }
+  }
+  if (counts.empty()) counts = {10, 100, 1000};
+
+  for (int users : counts) {
+    const std::string folder = Scratch(users);
+    zx::platform::SystemFileSystem().MakeFolder(folder);
+    zx::platform::SystemFileSystem().MakeFolder(folder + "\\EDBase");
+    Catalogue writer = SystemOnly(folder);
+    for (int u = 0; u < users; ++u) {
+      PrivateBases(writer, u);
+      if (FAILED(zx::users::WriteUserEntry(writer, "user" + std::to_string(u)))) {
+        std::fprintf(stderr, "cannot write the entry of user%d\n", u);
+        return 1;
+      }
+    }
+    const int runs = users >= 1000 ? 3 : (users >= 100 ? 5 : 15);
+    std::size_t listed = 0;
+    const double addAll = MedianMs(runs, [&] {
+      Catalogue catalogue = SystemOnly(folder);
+      zx::users::AddAllBases(catalogue);
+      listed = catalogue.bases.size() - 1;
+    });
+    const std::size_t descriptions = static_cast<std::size_t>(users) * kBasesPerUser;
+    if (listed != descriptions) {
+      std::fprintf(stderr, "AddAllBases listed %zu bases, expected %zu\n", listed, descriptions);
+      return 1;
+    }
+    // The final release of a catalogue in edit mode for one user, its entry
+    // replaced in a file holding all the others.
+    Catalogue editing = SystemOnly(folder);
+    PrivateBases(editing, users / 2);
+    editing.editMode = 1;
+    editing.editUser = "user" + std::to_string(users / 2);
+    const double release = MedianMs(runs, [&] { zx::users::FinalRelease(editing); });
+    std::printf("%s %d %zu %.3f %.2f %.3f\n", kBuild, users, descriptions, addAll,
+                addAll * 1000.0 / static_cast<double>(descriptions), release);
+    std::fflush(stdout);
+    Remove(folder);
+  }
+#if !defined(_WIN32)
+  std::filesystem::remove_all(rootBase);
+#endif
+  return 0;
+}
