@@ -1,6 +1,7 @@
 #include "users/user_bases.h"
 
 #include <new>
+#include <vector>
 
 #include "platform/com_ptr.h"
 #include "platform/strings.h"
@@ -53,23 +54,14 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   if (FAILED(StgOpenStorage(Ole(path), nullptr, kOpenForWriting, nullptr, 0, root.Put())) || !root) return S_FALSE;
   ComPtr<IStorage> userStorage;
   if (FAILED(OpenStorage(root.Get(), element, kOpenForWriting, &userStorage))) return S_FALSE;
-  ComPtr<IEnumSTATSTG> elements;
-  if (FAILED(userStorage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return S_FALSE;
+  std::vector<ListElement> elements;
+  if (!ListElements(userStorage.Get(), &elements)) return S_FALSE;
 
   bool loaded = false;
-  for (;;) {
-    STATSTG stat{};
-    ULONG fetched = 0;
-    if (elements->Next(1, &stat, &fetched) != S_OK) {
-      CoTaskMemFree(stat.pwcsName);
-      break;
-    }
-    std::u16string number;
-    if (stat.pwcsName) number = reinterpret_cast<const char16_t*>(stat.pwcsName);
-    CoTaskMemFree(stat.pwcsName);
-    if (stat.type != STGTY_STORAGE) continue;
+  for (const ListElement& numbered : elements) {
+    if (numbered.type != STGTY_STORAGE) continue;
     ComPtr<IStorage> description;
-    if (FAILED(OpenStorage(userStorage.Get(), number, kOpenForWriting, &description))) continue;
+    if (FAILED(OpenStorage(userStorage.Get(), numbered.name, kOpenForWriting, &description))) continue;
     BaseRecord record;
     if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::UserBackup))) continue;
     record.owner = user;
@@ -81,7 +73,6 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
     }
     loaded = true;
   }
-  elements.Reset();
   userStorage.Reset();
   // The user's descriptions go, those that could not be loaded too.
   root->DestroyElement(Ole(element));

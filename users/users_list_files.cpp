@@ -1,5 +1,6 @@
 #include "users/users_list_files.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "catalogue/creating.h"
@@ -48,21 +49,27 @@ std::int32_t NumberOfName(std::u16string_view name) {
   return value >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(value);
 }
 
-std::int32_t LargestNumber(IStorage* userStorage) {
-  std::int32_t largest = -1;
-  ComPtr<IEnumSTATSTG> elements;
-  if (FAILED(userStorage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return largest;
+bool ListElements(IStorage* storage, std::vector<ListElement>* elements) {
+  ComPtr<IEnumSTATSTG> walk;
+  if (FAILED(storage->EnumElements(0, nullptr, 0, walk.Put())) || !walk) return false;
   for (;;) {
     STATSTG stat{};
     ULONG fetched = 0;
-    const HRESULT next = elements->Next(1, &stat, &fetched);
-    if (next == S_OK && stat.type == STGTY_STORAGE && stat.pwcsName) {
-      const std::int32_t number = NumberOfName(reinterpret_cast<const char16_t*>(stat.pwcsName));
-      if (number > largest) largest = number;
+    const HRESULT next = walk->Next(1, &stat, &fetched);
+    if (next == S_OK) {
+      elements->push_back({stat.pwcsName ? reinterpret_cast<const char16_t*>(stat.pwcsName) : u"", stat.type});
     }
     CoTaskMemFree(stat.pwcsName);
-    if (next != S_OK) break;
+    if (next != S_OK) return true;
   }
+}
+
+std::int32_t LargestNumber(IStorage* userStorage) {
+  std::int32_t largest = -1;
+  std::vector<ListElement> elements;
+  ListElements(userStorage, &elements);
+  for (const ListElement& element : elements)
+    if (element.type == STGTY_STORAGE) largest = std::max(largest, NumberOfName(element.name));
   return largest;
 }
 

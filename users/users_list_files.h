@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "platform/com.h"
@@ -42,6 +43,15 @@ std::u16string NumberName(std::int64_t number);
 // digits after blanks and a sign, 0 when there are none, held within the
 // 32-bit range.
 std::int32_t NumberOfName(std::u16string_view name);
+
+struct ListElement {
+  std::u16string name;
+  DWORD type = 0;  // STGTY_STORAGE, STGTY_STREAM, ...
+};
+// The direct children of a storage in the order it enumerates them, the walk
+// ending at the first result of Next other than S_OK; false when the storage
+// cannot be walked at all.
+bool ListElements(IStorage* storage, std::vector<ListElement>* elements);
 
 // The largest number that a storage element of the user's storage holds,
 // -1 when it holds none or cannot be walked.

@@ -12,25 +12,10 @@
 namespace zx::users {
 namespace {
 
-struct Child {
-  std::u16string name;
-  DWORD type;
-};
-
-std::vector<Child> ChildrenOf(IStorage* storage) {
-  std::vector<Child> children;
-  ComPtr<IEnumSTATSTG> elements;
-  if (FAILED(storage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return children;
-  for (;;) {
-    STATSTG stat{};
-    ULONG fetched = 0;
-    if (elements->Next(1, &stat, &fetched) != S_OK) {
-      CoTaskMemFree(stat.pwcsName);
-      return children;
-    }
-    children.push_back({stat.pwcsName ? reinterpret_cast<const char16_t*>(stat.pwcsName) : u"", stat.type});
-    CoTaskMemFree(stat.pwcsName);
-  }
+std::vector<ListElement> ChildrenOf(IStorage* storage) {
+  std::vector<ListElement> children;
+  ListElements(storage, &children);
+  return children;
 }
 
 // One read of up to size bytes from the start of the stream, or the status
@@ -63,7 +48,7 @@ StoredDescription ViewDescription(IStorage* description, std::string number) {
       view.readable = storage::kStoredIdentifierRefused;
     }
   }
-  for (const Child& child : ChildrenOf(description)) {
+  for (const ListElement& child : ChildrenOf(description)) {
     if (child.type != STGTY_STREAM) continue;
     StoredDirection direction;
     direction.prefix = platform::FromUtf16(child.name);
@@ -92,12 +77,12 @@ StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* file
   list.opened = StgOpenStorage(Ole(path), nullptr, kOpenForReading, nullptr, 0, root.Put());
   if (SUCCEEDED(list.opened) && !root) list.opened = E_FAIL;
   if (FAILED(list.opened)) return list;
-  for (const Child& user : ChildrenOf(root.Get())) {
+  for (const ListElement& user : ChildrenOf(root.Get())) {
     if (user.type != STGTY_STORAGE) continue;
     ComPtr<IStorage> userStorage;
     if (FAILED(OpenStorage(root.Get(), user.name, kOpenForReading, &userStorage))) continue;
     StoredUser view{platform::FromUtf16(user.name), {}};
-    for (const Child& number : ChildrenOf(userStorage.Get())) {
+    for (const ListElement& number : ChildrenOf(userStorage.Get())) {
       if (number.type != STGTY_STORAGE) continue;
       ComPtr<IStorage> description;
       if (FAILED(OpenStorage(userStorage.Get(), number.name, kOpenForReading, &description))) continue;

@@ -22,24 +22,13 @@ std::unordered_set<std::string> UuidsOf(const RecordList<BaseRecord>& records) {
 }
 
 // The storage children of a storage, name by name, in the order it lists
-// them; the walk ends at the first result of Next other than S_OK. False
-// when the storage cannot be walked at all.
+// them; other kinds of element are passed over.
 template <class Visit>
-bool ForEachStorage(IStorage* storage, Visit visit) {
-  ComPtr<IEnumSTATSTG> elements;
-  if (FAILED(storage->EnumElements(0, nullptr, 0, elements.Put())) || !elements) return false;
-  for (;;) {
-    STATSTG stat{};
-    ULONG fetched = 0;
-    if (elements->Next(1, &stat, &fetched) != S_OK) {
-      CoTaskMemFree(stat.pwcsName);
-      return true;
-    }
-    std::u16string name;
-    if (stat.pwcsName) name = reinterpret_cast<const char16_t*>(stat.pwcsName);
-    CoTaskMemFree(stat.pwcsName);
-    if (stat.type == STGTY_STORAGE) visit(name);
-  }
+void ForEachStorage(IStorage* storage, Visit visit) {
+  std::vector<ListElement> elements;
+  ListElements(storage, &elements);
+  for (const ListElement& element : elements)
+    if (element.type == STGTY_STORAGE) visit(element.name);
 }
 
 }  // namespace
