@@ -39,7 +39,8 @@ ComPtr<IStorage> StorageMachine::OpenFile(const std::string& path, DWORD mode) {
 std::vector<std::string> StorageMachine::BaseFolders() {
   std::vector<std::string> names;
   for (const platform::FolderEntry& entry : platform::SystemFileSystem().ListFolder(BasesFolder() + "\\*.*"))
-    if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+    // Files beside them, such as the users lists, are no base folders.
+    if (entry.isFolder && entry.name != "." && entry.name != "..") names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   return names;
 }

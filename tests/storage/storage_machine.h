@@ -26,7 +26,8 @@ class StorageMachine : public EditMachine {
   ComPtr<IStorage> CreateFile(const std::string& path);
   ComPtr<IStorage> OpenFile(const std::string& path, DWORD mode = 0x10);
 
-  // Base folders in the bases folder.
+  // Base folders in the bases folder (folders only: the users lists lie
+  // there too).
   std::vector<std::string> BaseFolders();
 
   // The public base "Law" (kGuidA) with its folder: direction "er" (0x1A,
