@@ -10,6 +10,19 @@
 #include "users/users_lists.h"
 
 namespace zx::component {
+namespace {
+
+// Whether the user name has an exact form in the system code page. One that
+// has none would be stored with "?" in place of its characters and so name
+// the storage of another user: the users lists cannot hold it.
+bool ExactUserName(BSTR user) {
+  if (!user) return true;
+  std::string narrow;
+  return platform::FromUtf16Exact(std::u16string_view(reinterpret_cast<const char16_t*>(user), SysStringLen(user)),
+                                  &narrow);
+}
+
+}  // namespace
 
 CatalogueObject::~CatalogueObject() { users::FinalRelease(*catalogue_); }
 
@@ -29,6 +42,7 @@ HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown* pStorage, BSTR User, LON
     ComPtr<IStorage> storage;
     const HRESULT offered = ClientStorage(pStorage, &storage);
     if (FAILED(offered)) return offered;
+    if (nPublic == 0 && !ExactUserName(User)) return E_FAIL;
     return users::LoadBaseFromStorage2(*catalogue_, storage.Get(), user, nPublic != 0, sink.Get());
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -40,7 +54,14 @@ HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown* pStorage, BSTR User, LON
 HRESULT CatalogueObject::LoadUserBases(BSTR User) {
   if (!User) return E_INVALIDARG;
   try {
-    return users::LoadUserBases(*catalogue_, platform::FromBstr(User));
+    const std::string user = platform::FromBstr(User);
+    if (!ExactUserName(User)) {
+      // The current user and the renames all the same; no storage to walk.
+      catalogue_->currentUser = user;
+      users::RenameClashingPrivateBases(*catalogue_, user);
+      return S_FALSE;
+    }
+    return users::LoadUserBases(*catalogue_, user);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {

@@ -158,6 +158,16 @@ TEST_F(DeliverThroughCatalogueTest, RefusalsAnswerTheirStatusesAndFileNothing) {
     SCOPED_TRACE(user);
     EXPECT_EQ(Deliver(*catalogue, archive_, user, 0), E_FAIL);
   }
+  // A name without an exact form in the system code page (a lone surrogate
+  // here) would become "?" and name another user's storage.
+  const OLECHAR lone[] = {'a', static_cast<OLECHAR>(0xD800), 0};
+  BSTR unpaired = SysAllocString(lone);
+  {
+    ComPtr<IStorage> root = OpenCompound(archive_, 0x10);
+    EXPECT_EQ(catalogue->LoadBaseFromStorage2(root.Get(), unpaired, 0, nullptr), E_FAIL);
+  }
+  EXPECT_EQ(catalogue->LoadUserBases(unpaired), S_FALSE);
+  SysFreeString(unpaired);
   EXPECT_FALSE(FolderExists(FolderOf(kGuidA)));
   EXPECT_FALSE(FileExists(ListPath("Backup.dat")));
   // "Backup.dat" held elsewhere: the failed creation's status; the files are
