@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
 #include "platform/strings.h"
 #include "storage/base_description.h"
@@ -48,6 +49,9 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   std::u16string element;
   // A name the file cannot hold has no storage there.
   if (!UserElementName(user, &element)) return S_FALSE;
+  // The bases filed for the user are registered under the lock.
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return E_FAIL;
   std::u16string path;
   if (!platform::ToUtf16Exact(UsersListPath(catalogue, kBackupList), &path)) return S_FALSE;
   ComPtr<IStorage> root;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
 #include "storage/base_description.h"
 #include "storage/base_reader.h"
@@ -41,6 +42,10 @@ HRESULT LoadBaseFromStorage2(catalogue::Catalogue& catalogue, IStorage* storage,
   // so that nothing is left behind for a delivery that cannot be filed.
   std::u16string element;
   if (!isPublic && !UserElementName(user, &element)) return E_FAIL;
+  // A public delivery registers its base; either kind fills the base's
+  // folder, which may be a registered base's.
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
   catalogue::BaseRecord record;
   const HRESULT read = storage::ReadBaseStorage(catalogue, storage, record, sink,
                                                 isPublic ? storage::ReadMode::PublicStorage : storage::ReadMode::Storage);
