@@ -22,8 +22,8 @@ if [ -x "$windows/bench/zx_bench_users.exe" ]; then
   "$top/cmake/wine-server.sh" stop "$prefix"
 fi
 
-printf '| build | users | descriptions | AddAllBases (ms) | per description (us) | final release (ms) |\n'
-printf '|---|---:|---:|---:|---:|---:|\n'
-while read -r build users descriptions addall per release; do
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$addall" "$per" "$release"
+printf '| build | users | descriptions | AddAllBases (ms) | per description (us) | raw walk of Users.dat, floor (ms) | final release (ms) |\n'
+printf '|---|---:|---:|---:|---:|---:|---:|\n'
+while read -r build users descriptions addall per walk release; do
+  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$addall" "$per" "$walk" "$release"
 done <"$results"

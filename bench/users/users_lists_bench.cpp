@@ -1,7 +1,9 @@
 // AddAllBases and the final release in edit mode with users lists of N
-// users of 10 private bases each (two directions per base). Prints one line
-// per N:
-//   build users descriptions addallbases_ms us_per_description release_ms
+// users of 10 private bases each (two directions per base), against the raw
+// walk of the same list (every user's and base's storage opened, "Info"
+// read once: the storage floor beneath AddAllBases, without the records and
+// the bases' folders). Prints one line per N:
+//   build users descriptions addallbases_ms us_per_description walk_ms release_ms
 //
 //   zx_bench_users [--root-base DIR] N...
 #include <algorithm>
@@ -16,6 +18,9 @@
 #include "catalogue/catalogue.h"
 #include "platform/files.h"
 #include "platform/platform_root.h"
+#include "platform/com_ptr.h"
+#include "platform/strings.h"
+#include "users/users_list_files.h"
 #include "users/users_lists.h"
 
 #if defined(_WIN32)
@@ -85,6 +90,38 @@ void PrivateBases(Catalogue& catalogue, int user) {
   }
 }
 
+// Opens every user's storage and every numbered storage of "Users.dat" and
+// reads "Info" once; the number of descriptions read.
+std::size_t RawWalk(const std::string& listPath) {
+  using zx::users::ListElement;
+  const std::u16string path = zx::platform::ToUtf16(listPath);
+  zx::ComPtr<IStorage> root;
+  if (FAILED(StgOpenStorage(zx::users::Ole(path), nullptr, zx::users::kOpenForReading, nullptr, 0, root.Put())))
+    return 0;
+  std::size_t read = 0;
+  std::vector<ListElement> users;
+  zx::users::ListElements(root.Get(), &users);
+  for (const ListElement& user : users) {
+    zx::ComPtr<IStorage> userStorage;
+    if (FAILED(zx::users::OpenStorage(root.Get(), user.name, zx::users::kOpenForReading, &userStorage))) continue;
+    std::vector<ListElement> numbers;
+    zx::users::ListElements(userStorage.Get(), &numbers);
+    for (const ListElement& number : numbers) {
+      zx::ComPtr<IStorage> description;
+      if (FAILED(zx::users::OpenStorage(userStorage.Get(), number.name, zx::users::kOpenForReading, &description)))
+        continue;
+      zx::ComPtr<IStream> info;
+      const std::u16string infoName = u"Info";
+      if (FAILED(description->OpenStream(zx::users::Ole(infoName), nullptr, zx::users::kOpenForReading, 0, info.Put())))
+        continue;
+      char bytes[1024];
+      ULONG got = 0;
+      if (SUCCEEDED(info->Read(bytes, sizeof bytes, &got))) ++read;
+    }
+  }
+  return read;
+}
+
 #if defined(_WIN32)
 std::string Scratch(int users) { return "C:\\zxbench-users-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(users); }
 void Remove(const std::string& folder) { std::filesystem::remove_all(folder); }
@@ -147,6 +184,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "AddAllBases listed %zu bases, expected %zu\n", listed, descriptions);
       return 1;
     }
+    std::size_t walked = 0;
+    const double walk = MedianMs(runs, [&] { walked = RawWalk(folder + "\\Bases\\Users.dat"); });
+    if (walked != descriptions) {
+      std::fprintf(stderr, "the walk read %zu descriptions, expected %zu\n", walked, descriptions);
+      return 1;
+    }
     // The final release of a catalogue in edit mode for one user, its entry
     // replaced in a file holding all the others.
     Catalogue editing = SystemOnly(folder);
@@ -154,8 +197,8 @@ int main(int argc, char** argv) {
     editing.editMode = 1;
     editing.editUser = "user" + std::to_string(users / 2);
     const double release = MedianMs(runs, [&] { zx::users::FinalRelease(editing); });
-    std::printf("%s %d %zu %.3f %.2f %.3f\n", kBuild, users, descriptions, addAll,
-                addAll * 1000.0 / static_cast<double>(descriptions), release);
+    std::printf("%s %d %zu %.3f %.2f %.3f %.3f\n", kBuild, users, descriptions, addAll,
+                addAll * 1000.0 / static_cast<double>(descriptions), walk, release);
     std::fflush(stdout);
     Remove(folder);
   }
