@@ -33,7 +33,9 @@ inline constexpr CLSID CLSID_EDBaseDirection = {0x918795F9, 0x7C72, 0x4E35,
 inline constexpr GUID LIBID_ZEXEDBASELib = {0x76D710D1, 0x4666, 0x4506,
                                             {0xB0, 0x9F, 0x5A, 0xDC, 0xA3, 0x44, 0x5E, 0x89}};
 
-enum tagLOCKSTATE { LOCKSTATE_READ = 1, LOCKSTATE_WRITE = 2 };
+// A lock is any 32-bit value a client passes, the two names among them: the
+// fixed type makes every such value one of the enumeration's own.
+enum tagLOCKSTATE : LONG { LOCKSTATE_READ = 1, LOCKSTATE_WRITE = 2 };
 
 struct IZexEDBases : IDispatch {
   virtual HRESULT STDMETHODCALLTYPE get_Count(SHORT* pVal) = 0;

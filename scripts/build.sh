@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the Linux build (build/linux), the Windows build
-# (build/windows, cross-compiled with mingw-w64), or both.
-#   build.sh [linux|windows|all] [TARGET...]
+# (build/windows, cross-compiled with mingw-w64), or both; or the Linux build
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build/linux-sanitize).
+# Warnings are errors here unless ZX_WERROR=OFF.
+#   build.sh [linux|windows|all|sanitize] [TARGET...]
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # ZX_BUILD_ROOT moves build/ elsewhere (e.g. to keep several trees apart).
@@ -12,19 +14,27 @@ shift || true
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 
+werror=${ZX_WERROR:-ON}
+
 build_linux() {
-  cmake -S "$repo" -B "$builds/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$repo" -B "$builds/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror"
   cmake --build "$builds/linux" -j"$jobs" "${targets[@]}"
 }
 build_windows() {
-  cmake -S "$repo" -B "$builds/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$repo" -B "$builds/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake"
   cmake --build "$builds/windows" -j"$jobs" "${targets[@]}"
+}
+build_sanitize() {
+  cmake -S "$repo" -B "$builds/linux-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" \
+    -DZX_SANITIZE=ON -DZX_BUILD_BENCH=OFF
+  cmake --build "$builds/linux-sanitize" -j"$jobs" "${targets[@]}"
 }
 
 case "$which" in
   linux) build_linux ;;
   windows) build_windows ;;
   all) build_linux && build_windows ;;
-  *) echo "usage: $0 [linux|windows|all] [TARGET...]" >&2; exit 2 ;;
+  sanitize) build_sanitize ;;
+  *) echo "usage: $0 [linux|windows|all|sanitize] [TARGET...]" >&2; exit 2 ;;
 esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both builds and runs every test: ctest of
-# the Linux build, ctest of the Windows build under Wine, and each extra check
-# script scripts/ci-*.sh. Exits non-zero on any failure; the last line sums
+# the Linux build, ctest of the Windows build under Wine, ctest of the Linux
+# build once more with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# each extra check script scripts/ci-*.sh. Exits non-zero on any failure; the last line sums
 # everything up as "N passed, N failed".
 set -uo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -51,10 +52,18 @@ run_ctest() {
   fi
 }
 
-for build in linux windows; do
+# Any report of a sanitizer fails the program it stops (the build makes
+# undefined behaviour stop it too); leaks are reported at exit.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+
+for build in linux windows sanitize; do
   echo "=== build: $build"
   if bash "$repo/scripts/build.sh" "$build" 2>&1 | tee "$logs/build-$build.log"; then
-    run_ctest "$build" "$builds/$build"
+    case "$build" in
+      sanitize) run_ctest "$build" "$builds/linux-sanitize" ;;
+      *) run_ctest "$build" "$builds/$build" ;;
+    esac
   else
     failed=$((failed + 1))
     problems+=("build $build failed (log: $logs/build-$build.log)")

@@ -97,8 +97,7 @@ MappedPath MapWindowsPath(const std::string& windowsPath) {
     }
     native = std::move(candidate);
   }
-  if (native.empty()) native = "/";
-  result.native = native;
+  result.native = native.empty() ? std::string("/") : std::move(native);
   result.isDriveRoot = (hasDrive || IsSeparator(p[0])) && parts.empty();
   return result;
 }

@@ -1,0 +1,33 @@
+#!/bin/bash
+# Every build type compiles cleanly, warnings being errors, on both builds:
+# the component, the tool and the engine module in Debug, Release and
+# MinSizeRel (the tests build and run in RelWithDebInfo). Each type keeps its
+# own build folder beside the main builds, so a second run is quick.
+#   scripts/ci-build-types.sh [BUILDS_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+linux=${ZX_LINUX_BUILD:-$top/build/linux}
+builds=${1:-$(dirname "$linux")/build-types}
+jobs=${ZX_JOBS:-$(nproc)}
+
+mkdir -p "$builds"
+failed=()
+for build in linux windows; do
+  toolchain=()
+  [ "$build" = windows ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake")
+  for type in Debug Release MinSizeRel; do
+    dir="$builds/$build-$type"
+    echo "ci-build-types: $build $type"
+    if ! cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DZX_WERROR=ON -DZX_BUILD_TESTS=OFF \
+           -DZX_BUILD_BENCH=OFF "${toolchain[@]}" >"$dir.log" 2>&1 ||
+       ! cmake --build "$dir" -j"$jobs" >>"$dir.log" 2>&1; then
+      tail -n 30 "$dir.log"
+      failed+=("$build $type")
+    fi
+  done
+done
+if ((${#failed[@]} > 0)); then
+  echo "ci-build-types: failed: ${failed[*]} (logs beside the folders in $builds)" >&2
+  exit 1
+fi
+echo "ci-build-types: Debug, Release and MinSizeRel build cleanly on both builds"
