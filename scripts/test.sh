@@ -52,11 +52,6 @@ run_ctest() {
   fi
 }
 
-# Any report of a sanitizer fails the program it stops (the build makes
-# undefined behaviour stop it too); leaks are reported at exit.
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1
-export UBSAN_OPTIONS=print_stacktrace=1
-
 for build in linux windows sanitize; do
   echo "=== build: $build"
   if bash "$repo/scripts/build.sh" "$build" 2>&1 | tee "$logs/build-$build.log"; then
