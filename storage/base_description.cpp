@@ -58,21 +58,6 @@ void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord
   record.uuid = stored.uuid;
 }
 
-// The base's own values written again over its existing entry: its folder
-// first, then its name.
-void RegisterAgain(const catalogue::Catalogue& catalogue, const BaseRecord& record) {
-  catalogue::RegistryKey baseKey(catalogue.Registry());
-  HRESULT status = catalogue::OpenRegisteredBase(record, baseKey);
-  if (FAILED(status)) Fail(status);
-  catalogue::RegistryKey directions(catalogue.Registry());
-  status = catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(record), record.regKey, directions);
-  if (FAILED(status)) Fail(status);
-  if (!directions.WriteString(catalogue::layout::kBasePath, record.basePath) ||
-      !directions.WriteString(catalogue::layout::kSystemPath, record.basePath))
-    Fail(RegistryStatus(directions.LastError()));
-  if (!baseKey.WriteString(catalogue::layout::kName, record.name)) Fail(RegistryStatus(baseKey.LastError()));
-}
-
 // The system base's first direction whose prefix is the element's name,
 // compared without regard to case; null when it has none.
 const DirectionRecord* SystemDirectionByPrefix(const BaseRecord& system, const std::string& prefix) {
@@ -124,10 +109,7 @@ HRESULT RegisterLoadedDirection(const catalogue::Catalogue& catalogue, const Bas
     // copy of the system's key after them keeps them.
     catalogue::RegistryKey key(registry);
     if (!key.Create(root, destination, nullptr, 0, KEY_ALL_ACCESS, nullptr)) Fail(RegistryStatus(key.LastError()));
-    const std::string prefix =
-        key.ValueExists(catalogue::layout::kPrefix) ? key.ReadString(catalogue::layout::kPrefix, "")
-                                                    : systemKey.ReadString(catalogue::layout::kPrefix, "");
-    std::string path = record.basePath + "\\" + prefix;
+    const std::string path = record.basePath + "\\" + systemKey.ReadString(catalogue::layout::kPrefix, "");
     if (!key.WriteString(catalogue::layout::kBasePath, path) ||
         !key.WriteString(catalogue::layout::kGenDict, direction.genDict))
       Fail(RegistryStatus(key.LastError()));
@@ -181,14 +163,9 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   });
 }
 
-void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& record, ReadMode mode) {
-  const HRESULT registered = catalogue::RegisterBase(catalogue, record, true);
-  if (registered == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS) && mode != ReadMode::Archive) {
-    // A stored identifier registered already: its entry is written again.
-    RegisterAgain(catalogue, record);
-  } else {
-    Check(registered);
-  }
+void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& record) {
+  // A stored identifier registered already has its entry written again.
+  Check(catalogue::RegisterBase(catalogue, record, true));
   BaseRecord system;
   catalogue.GetCopy(0, system);
   for (DirectionRecord& direction : record.directions)
@@ -198,7 +175,7 @@ void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& reco
 HRESULT ReadBaseInfo(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
   return RunStorageWork([&] {
     ReadDescription(catalogue, storage, record, mode);
-    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record, mode);
+    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record);
   });
 }
 

@@ -127,7 +127,7 @@ HRESULT ReadBaseStorage(catalogue::Catalogue& catalogue, IStorage* root, BaseRec
     ReadFiles(catalogue, record, files.Get(), sink);
     // Registered last: a load that fails or is cut off midway leaves at worst
     // a folder no base lists, never a listed base without its files.
-    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record, mode);
+    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record);
   });
 }
 

@@ -16,8 +16,8 @@ namespace zx::storage {
 void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, catalogue::BaseRecord& record, ReadMode mode);
 
 // The base's registry entry and its directions' keys (the registered modes;
-// in PublicStorage and UserBackup an entry of that identifier already there
-// is written again). Call it under the bases lock. Throws a StorageFailure.
-void RegisterDescription(const catalogue::Catalogue& catalogue, catalogue::BaseRecord& record, ReadMode mode);
+// an entry of that identifier already there is written again). Call it under
+// the bases lock. Throws a StorageFailure.
+void RegisterDescription(const catalogue::Catalogue& catalogue, catalogue::BaseRecord& record);
 
 }  // namespace zx::storage
