@@ -40,6 +40,7 @@ floor() {  # FOLDER: cp -r of it, in ms
 
 for shape in big small; do
   root="$work/root-$shape"
+  mkdir -p "$root/drive_c"
   "$linux/bench/zx_bench_archive" --root "$root" seed "$shape" 'C:\Bench'
   copy_ms=$(floor "$root/drive_c/Bench/Bases/$uuid")
   sync

@@ -426,6 +426,20 @@ TEST_F(ArchiveTest, FileFailuresFailTheSaveAndTheLoad) {
     EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE, kBasesKey), std::vector<std::string>{kGuidA});
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kBasesKey));
   }
+  // A medium that fails part-way through a file, while saving and while
+  // restoring: never a success over a truncated element.
+  for (const long long limit : {0LL, 1000LL, 4500LL}) {
+    FaultyFiles files;
+    catalogue::Environment environment = catalogue::Environment::System();
+    environment.files = &files;
+    ComPtr<component::CatalogueObject> catalogue = NewCatalogue(environment);
+    files.LimitTransfers(limit);
+    EXPECT_EQ(Save(*catalogue, Name("Law"), NewFilePath("short-read")), E_FAIL) << limit;
+    EnterEditMode(*catalogue);
+    EXPECT_EQ(Load(*catalogue, path, 1), E_FAIL) << limit;
+    EXPECT_EQ(catalogue->State().bases.size(), 2u) << limit;
+    EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE, kBasesKey), std::vector<std::string>{kGuidA}) << limit;
+  }
   {
     FaultyRegistry registry;
     registry.RefusePath("HKEY_CURRENT_USER\\SOFTWARE\\Corvane\\ZEXT6", ERROR_ACCESS_DENIED);

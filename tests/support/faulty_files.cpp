@@ -1,6 +1,8 @@
 #include "tests/support/faulty_files.h"
 
 #include <cctype>
+#include <memory>
+#include <utility>
 
 namespace zx::test {
 namespace {
@@ -9,6 +11,36 @@ std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
+
+// A reader or writer that fails once it has moved `limit` bytes.
+class LimitedReader final : public platform::FileReader {
+ public:
+  LimitedReader(std::unique_ptr<platform::FileReader> inner, long long limit) : inner_(std::move(inner)), left_(limit) {}
+  std::uint64_t Length() const override { return inner_->Length(); }
+  bool Read(void* buffer, std::size_t size, std::size_t* done) override {
+    if (!inner_->Read(buffer, size, done)) return false;
+    left_ -= static_cast<long long>(*done);
+    return left_ >= 0;
+  }
+
+ private:
+  std::unique_ptr<platform::FileReader> inner_;
+  long long left_;
+};
+
+class LimitedWriter final : public platform::FileWriter {
+ public:
+  LimitedWriter(std::unique_ptr<platform::FileWriter> inner, long long limit) : inner_(std::move(inner)), left_(limit) {}
+  bool Write(const void* buffer, std::size_t size) override {
+    left_ -= static_cast<long long>(size);
+    return left_ >= 0 && inner_->Write(buffer, size);
+  }
+  bool Finish() override { return inner_->Finish(); }
+
+ private:
+  std::unique_ptr<platform::FileWriter> inner_;
+  long long left_;
+};
 
 }  // namespace
 
@@ -72,12 +104,16 @@ std::vector<platform::FolderEntry> FaultyFiles::ListFolder(const std::string& pa
 
 std::unique_ptr<platform::FileReader> FaultyFiles::OpenRead(const std::string& path) {
   if (Fault(FileCall::OpenRead, path)) return nullptr;
-  return inner_.OpenRead(path);
+  std::unique_ptr<platform::FileReader> reader = inner_.OpenRead(path);
+  if (reader && transferLimit_ != kEveryCall) return std::make_unique<LimitedReader>(std::move(reader), transferLimit_);
+  return reader;
 }
 
 std::unique_ptr<platform::FileWriter> FaultyFiles::OpenWrite(const std::string& path) {
   if (Fault(FileCall::OpenWrite, path)) return nullptr;
-  return inner_.OpenWrite(path);
+  std::unique_ptr<platform::FileWriter> writer = inner_.OpenWrite(path);
+  if (writer && transferLimit_ != kEveryCall) return std::make_unique<LimitedWriter>(std::move(writer), transferLimit_);
+  return writer;
 }
 
 }  // namespace zx::test

@@ -29,6 +29,9 @@ class FaultyFiles final : public platform::FileSystem {
   // Every call of any kind on a path containing `text` (case ignored) fails.
   void RefusePath(const std::string& text, DWORD status = ERROR_ACCESS_DENIED);
   void ClearFaults();
+  // Files opened from now on fail every read or write past their first
+  // `bytes` bytes (a full disk, a failing medium); kEveryCall lifts it.
+  void LimitTransfers(long long bytes) { transferLimit_ = bytes; }
 
   int Calls(FileCall call) const { return calls_[static_cast<std::size_t>(call)]; }
   int InjectedFailures() const { return injected_; }
@@ -66,6 +69,7 @@ class FaultyFiles final : public platform::FileSystem {
   DWORD lastError_ = ERROR_SUCCESS;
   std::vector<CallFault> callFaults_;
   std::vector<PathFault> pathFaults_;
+  long long transferLimit_ = kEveryCall;
 };
 
 }  // namespace zx::test
