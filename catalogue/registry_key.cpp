@@ -1,5 +1,6 @@
 #include "catalogue/registry_key.h"
 
+#include <memory>
 #include <vector>
 
 namespace zx::catalogue {
@@ -194,37 +195,64 @@ int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisti
   return copied;
 }
 
+namespace {
+
+// One key being copied: its source and destination open, and the next subkey
+// to visit.
+struct CopyLevel {
+  explicit CopyLevel(platform::Registry& registry) : source(registry), destination(registry) {}
+  RegistryKey source;
+  RegistryKey destination;
+  bool created = false;
+  DWORD nextSubkey = 0;
+};
+
+// Opens source (below sourceParent) and destination (below
+// destinationParent), making the destination when missing; false, with the
+// failure noted, when either fails.
+bool OpenLevel(CopyLevel& level, HKEY sourceParent, const std::string& source, HKEY destinationParent,
+               const std::string& destination, LONG* failure) {
+  if (!level.source.Open(sourceParent, source, KEY_READ)) {
+    Note(failure, level.source.LastError());
+    return false;
+  }
+  if (level.destination.Open(destinationParent, destination, KEY_ALL_ACCESS)) return true;
+  level.created = level.destination.Create(destinationParent, destination, nullptr, 0, KEY_ALL_ACCESS, nullptr);
+  if (!level.created) Note(failure, level.destination.LastError());
+  return level.created;
+}
+
+}  // namespace
+
+// Each level is opened below its parent's open key, with a stack of the open
+// levels instead of recursion: the depth of the tree costs neither stack nor
+// path length.
 int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
                 HKEY destinationRoot, platform::Registry& registry, LONG* failure) {
-  const std::string target = destinationPath ? *destinationPath : sourcePath;
-  RegistryKey source(registry);
-  if (!source.Open(sourceRoot, sourcePath, KEY_READ)) {
-    Note(failure, source.LastError());
+  std::vector<std::unique_ptr<CopyLevel>> levels;
+  levels.push_back(std::make_unique<CopyLevel>(registry));
+  if (!OpenLevel(*levels.back(), sourceRoot, sourcePath, destinationRoot,
+                 destinationPath ? *destinationPath : sourcePath, failure))
     return 0;
-  }
-  RegistryKey destination(registry);
-  bool created = false;
-  if (!destination.Open(destinationRoot, target, KEY_ALL_ACCESS)) {
-    if (!destination.Create(destinationRoot, target, nullptr, 0, KEY_ALL_ACCESS, nullptr)) {
-      Note(failure, destination.LastError());
-      return 0;
-    }
-    created = true;
-  }
-
-  int copied = CopyKeyValues(source, destination, !created, failure);
-  DWORD index = 0;
+  int copied = CopyKeyValues(levels.back()->source, levels.back()->destination, !levels.back()->created, failure);
   std::string name;
-  while (source.NextSubkey(index, name)) {
+  while (!levels.empty()) {
+    CopyLevel& parent = *levels.back();
+    if (!parent.source.NextSubkey(parent.nextSubkey, name)) {
+      NoteEnumerationEnd(failure, parent.source);
+      levels.pop_back();
+      continue;
+    }
     try {
-      const std::string childTarget = JoinPath(target, name);
-      copied += CopyKeyTree(JoinPath(sourcePath, name), sourceRoot, &childTarget, destinationRoot, registry, failure);
+      auto child = std::make_unique<CopyLevel>(registry);
+      if (!OpenLevel(*child, parent.source.Handle(), name, parent.destination.Handle(), name, failure)) continue;
+      copied += CopyKeyValues(child->source, child->destination, !child->created, failure);
+      levels.push_back(std::move(child));
     } catch (const std::bad_alloc&) {
       // An exhausted resource aborts only this subtree.
       Note(failure, ERROR_NOT_ENOUGH_MEMORY);
     }
   }
-  NoteEnumerationEnd(failure, source);
   return copied;
 }
 

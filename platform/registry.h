@@ -12,6 +12,13 @@
 
 namespace zx::platform {
 
+// The platform's registry holds a key at most 512 levels below its root key;
+// the Linux store refuses a deeper one with ERROR_INVALID_PARAMETER, the
+// status it gives for other names beyond its limits. Wine sets no limit
+// (measured: 5,000 levels made one at a time, and 40 in one call, all
+// accepted), so the status is our choice.
+constexpr unsigned kMaxKeyDepth = 512;
+
 class Registry {
  public:
   virtual ~Registry() = default;

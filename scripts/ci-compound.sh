@@ -65,7 +65,11 @@ fuzz_run() {
     mkdir -p "$work/corpus" &&
     (cd "$work" && "$work/fuzz/cfb_fuzzer" -max_total_time="${ZX_FUZZ_SECONDS:-60}" -max_len=65536 \
       -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-      "$work/corpus" "$root/fuzz/corpus" "$root/tests/data/compound/hostile" "$root/tests/data/compound" 2>&1 | tail -12)
+      "$work/corpus" "$root/fuzz/corpus" "$root/tests/data/compound/hostile" "$root/tests/data/compound" \
+      >"$work/fuzz.log" 2>&1
+    status=$?  # the fuzzer's own: a crash, a leak or a timeout fails the step
+    tail -12 "$work/fuzz.log"
+    exit $status)
 }
 
 step "crash test" crash_test

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/posix/registry_store_names.h"
+#include "platform/registry.h"
 
 namespace zx::platform::registry_store {
 namespace {
@@ -291,6 +292,17 @@ LONG RegistryStore::FindChild(KeyId parent, std::string_view fold, KeyId* child,
   return ERROR_SUCCESS;
 }
 
+LONG RegistryStore::Depth(KeyId key, std::size_t* depth) {
+  Run run(db_,
+          "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
+          "SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id WHERE keys.parent != 0) "
+          "SELECT max(depth) FROM up");
+  const int code = run.Bind(1, key).Step();
+  if (code != SQLITE_ROW) return Status(code);
+  *depth = static_cast<std::size_t>(run.Integer(0));
+  return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::FindKey(KeyId from, const std::vector<std::string>& parts, KeyId* found,
                             FirstValuesRead* first) {
   // The names not cached are looked up under one lock, with the values the
@@ -347,12 +359,20 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
   std::vector<KeyId> grown;  // keys that received a new subkey
   KeyId current = from;
   bool madeLast = false;
-  for (const std::string& part : parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     KeyId child = 0;
     const std::string fold = FoldName(part);
     status = FindChild(current, fold, &child, &exists);
     if (status != ERROR_SUCCESS) return status;
     madeLast = !exists;
+    if (!exists && grown.empty()) {
+      // The first level made: would the last one lie too deep?
+      std::size_t depth = 0;
+      status = Depth(current, &depth);
+      if (status != ERROR_SUCCESS) return status;
+      if (depth + (parts.size() - i) > platform::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+    }
     if (!exists) {
       Run insert(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
       code = insert.Bind(1, current).Bind(2, part).Bind(3, fold).Step();

@@ -85,7 +85,8 @@ class RegistryStore {
   // Makes the missing levels below `from`; *created tells whether the last
   // one was made now. ERROR_KEY_DELETED when `from` is gone. In a read-only
   // store only an existing key is found, and a missing one is
-  // ERROR_ACCESS_DENIED.
+  // ERROR_ACCESS_DENIED. A level past platform::kMaxKeyDepth below the root
+  // is ERROR_INVALID_PARAMETER, and nothing is made.
   LONG CreateKey(KeyId from, const std::vector<std::string>& parts, KeyId* key, bool* created);
   // Deletes the key the parts name below `from` (from itself when none):
   // ERROR_ACCESS_DENIED when it has subkeys, is the root or the store is
@@ -139,6 +140,8 @@ class RegistryStore {
   bool ChangedUnderneath() const;
   LONG Reopen();
   LONG FindChild(KeyId parent, std::string_view fold, KeyId* child, bool* found);
+  // The levels between the root key and key.
+  LONG Depth(KeyId key, std::size_t* depth);
   void Touch(KeyId key);
   void NewEpoch();
   int BeginWrite(WriteTransaction& transaction, WriteMark* mark);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue/registry_key.h"
+#include "platform/registry.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/registry_seed.h"
 
@@ -175,6 +176,42 @@ TEST_F(RegistryKeyTest, CopyKeyTreeOfAMissingSourceCreatesNothing) {
   const std::string target = "Software\\ZexedTest\\Target";
   EXPECT_EQ(CopyKeyTree("Software\\ZexedTest\\Missing", HKEY_CURRENT_USER, &target, HKEY_CURRENT_USER), 0);
   EXPECT_FALSE(test::KeyExists(HKEY_CURRENT_USER, target));
+}
+
+// Copied level by level below the open keys: a tree as deep as the registry
+// holds, whose paths are far longer than one call takes, comes over whole.
+TEST_F(RegistryKeyTest, CopyKeyTreeCopiesATreeAsDeepAsTheRegistryHolds) {
+  platform::Registry& registry = platform::SystemRegistry();
+  const std::string source = "Software\\ZexedTest\\Source";  // three levels below the root
+  const std::string target = "Software\\ZexedTest\\Target";
+  const DWORD levels = platform::kMaxKeyDepth - 3;
+  HKEY key = nullptr;
+  ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, source.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                               nullptr),
+            ERROR_SUCCESS);
+  for (DWORD level = 1; level <= levels; ++level) {
+    HKEY child = nullptr;
+    ASSERT_EQ(registry.CreateKey(key, "level", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), ERROR_SUCCESS)
+        << level;
+    registry.CloseKey(key);
+    key = child;
+    ASSERT_EQ(registry.SetValue(key, "n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof level),
+              ERROR_SUCCESS);
+  }
+  registry.CloseKey(key);
+
+  EXPECT_EQ(CopyKeyTree(source, HKEY_CURRENT_USER, &target, HKEY_CURRENT_USER), static_cast<int>(levels));
+  ASSERT_EQ(registry.OpenKey(HKEY_CURRENT_USER, target.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (DWORD level = 1; level <= levels; ++level) {
+    HKEY child = nullptr;
+    ASSERT_EQ(registry.OpenKey(key, "level", 0, KEY_READ, &child), ERROR_SUCCESS) << "level " << level << " missing";
+    registry.CloseKey(key);
+    key = child;
+    DWORD n = 0, size = sizeof n;
+    ASSERT_EQ(registry.QueryValue(key, "n", nullptr, nullptr, reinterpret_cast<BYTE*>(&n), &size), ERROR_SUCCESS);
+    EXPECT_EQ(n, level);
+  }
+  registry.CloseKey(key);
 }
 
 TEST(JoinPath, AddsOneSeparator) {

@@ -15,6 +15,14 @@ namespace {
 const std::string kHeader = "Windows Registry Editor Version 5.00";
 const std::string kKey = "[HKEY_CURRENT_USER\\Software\\T]";
 
+// A key 512 levels below its root, the deepest the registry holds.
+std::string DeepestPath() {
+  std::string path;
+  for (int level = 0; level < 512; ++level) path += "\\k";
+  return path;
+}
+std::string DeepestKey() { return "[HKEY_CURRENT_USER" + DeepestPath() + "]"; }
+
 // An operation as one line: "create KEY", "delete KEY", "set KEY NAME TYPE
 // BYTES", "unset KEY NAME", bytes in hex.
 std::string Render(const RegOperation& operation) {
@@ -82,6 +90,7 @@ std::vector<ValidCase> ValidCases() {
        {"[hkey_local_machine\\Software\\\\A\\]", "[HKEY_CURRENT_USER\\x]y] ; c", "[HKEY_CLASSES_ROOT]", "[HKEY_USERS\\u v ]"},
        {"create HKEY_LOCAL_MACHINE\\Software\\A", "create HKEY_CURRENT_USER\\x]y", "create HKEY_CLASSES_ROOT",
         "create HKEY_USERS\\u v "}},
+      {"a key as deep as the registry holds", {DeepestKey()}, {"create HKEY_CURRENT_USER" + DeepestPath()}},
       {"key deletion, then a new key for values", {"[-HKEY_CURRENT_USER\\Software\\T\\Old]", "[HKEY_CURRENT_USER\\N]", "\"v\"=dword:2"},
        {"delete HKEY_CURRENT_USER\\Software\\T\\Old", "create HKEY_CURRENT_USER\\N", "set HKEY_CURRENT_USER\\N [v] 4 02,00,00,00"}},
   };
@@ -133,7 +142,17 @@ struct MalformedCase {
 
 std::vector<MalformedCase> MalformedCases() {
   const std::string k = kKey;
+  // The registry's calls end a name at its first NUL, and hold keys 512
+  // levels deep at most.
+  const std::string nulInKey = std::string("[HKEY_CURRENT_USER\\Software\\a") + '\0' + "b]";
+  const std::string nulInValue = std::string("\"a") + '\0' + "b\"=\"1\"";
+  std::string tooDeep = "[HKEY_CURRENT_USER";
+  for (int level = 0; level < 513; ++level) tooDeep += "\\k";
+  tooDeep += "]";
   return {
+      {"NUL in a key name", {kHeader, k, "\"v\"=\"1\"", "", nulInKey}, 5, "holds a NUL"},
+      {"NUL in a value name", {kHeader, k, nulInValue}, 3, "holds a NUL"},
+      {"a key nested deeper than the registry holds", {kHeader, tooDeep}, 2, "nested 513 levels"},
       {"empty file", {""}, 1, "not a registry file"},
       {"unknown header", {"REGEDIT5", k}, 1, "not a registry file"},
       {"header in the wrong case", {"regedit4", k}, 1, "not a registry file"},

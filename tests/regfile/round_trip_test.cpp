@@ -3,6 +3,10 @@
 // changes exactly what the file says.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "platform/registry.h"
 #include "tests/regfile/regfile_test_util.h"
 #include "tests/support/sandbox.h"
@@ -164,6 +168,23 @@ TEST_F(RegRoundTrip, ExportRefusesAMissingKeyAndAnUnknownRoot) {
     EXPECT_FALSE(ExportRegBytes(platform::SystemRegistry(), key, &bytes, &error)) << key;
     EXPECT_FALSE(error.message.empty()) << key;
   }
+}
+
+// Export walks the tree without recursion: a tree as deep as the registry
+// holds goes out whole, each key after the one above it.
+TEST_F(RegRoundTrip, ATreeAsDeepAsTheRegistryHoldsExportsWhole) {
+  std::vector<std::string> file = {"Windows Registry Editor Version 5.00"};
+  std::vector<std::string> expected = {"Windows Registry Editor Version 5.00", "", std::string("[") + kSeedKey + "]", ""};
+  std::string key = kSeedKey;  // two levels below its root
+  for (unsigned depth = 3; depth <= platform::kMaxKeyDepth; ++depth) {
+    key += "\\d";
+    char number[16];
+    std::snprintf(number, sizeof number, "%08x", depth);
+    file.insert(file.end(), {"[" + key + "]", std::string("\"depth\"=dword:") + number});
+    expected.insert(expected.end(), {"[" + key + "]", std::string("\"depth\"=dword:") + number, ""});
+  }
+  Import(Utf16File(JoinLines(file)));
+  EXPECT_TRUE(ExportBytes(kSeedKey) == Utf16File(JoinLines(expected)));
 }
 
 TEST_F(RegRoundTrip, ExportAndImportThroughFiles) {

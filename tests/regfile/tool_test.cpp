@@ -104,6 +104,20 @@ TEST_F(RegTool, AMalformedFileFailsWithItsLineAndChangesNothing) {
   EXPECT_NE(errors_.find("cannot open the key"), std::string::npos) << errors_;
 }
 
+// A key far deeper than the registry holds (and than any walk of the tree
+// on the stack would survive) is refused with its line, before anything is
+// written.
+TEST_F(RegTool, AKeyNestedDeeperThanTheRegistryHoldsIsRefusedWithItsLine) {
+  std::string deep = "[" + key_;
+  for (int level = 0; level < 20000; ++level) deep += "\\k";
+  deep += "]";
+  Write("deep.reg", JoinLines({"REGEDIT4", "[" + key_ + "]", "\"v\"=\"1\"", deep, "\"w\"=\"2\""}));
+  EXPECT_EQ(Run("reg import " + Quote(Native("deep.reg"))), 1);
+  EXPECT_NE(errors_.find("deep.reg: line 4: the key is nested"), std::string::npos) << errors_;
+  EXPECT_EQ(Run("reg export " + Quote(key_) + " " + Quote(Native("out.reg"))), 1);
+  EXPECT_NE(errors_.find("cannot open the key"), std::string::npos) << errors_;
+}
+
 TEST_F(RegTool, WrongUsageAnswersTwo) {
   EXPECT_EQ(Run("reg"), 2);
   EXPECT_EQ(Run("reg import"), 2);

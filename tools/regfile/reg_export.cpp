@@ -21,12 +21,43 @@ bool Fail(RegError* error, std::string message, LONG status) {
   return false;
 }
 
+// Walks the tree with a stack of the open keys on the way down instead of
+// recursion, so that no depth of tree exhausts the stack.
 class Exporter {
  public:
   Exporter(platform::Registry& registry, std::u16string* text, RegError* error)
       : registry_(registry), text_(*text), error_(*error) {}
 
-  bool Key(HKEY key, const std::u16string& displayName) {
+  bool Tree(OwnedKey top, const std::u16string& topName) {
+    struct Level {
+      OwnedKey key;
+      std::u16string name;
+      std::vector<std::string> subkeys;
+      std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({std::move(top), topName, {}, 0});
+    if (!Values(levels.back().key.Get(), topName) || !Subkeys(levels.back().key.Get(), topName, &levels.back().subkeys))
+      return false;
+    while (!levels.empty()) {
+      Level& parent = levels.back();
+      if (parent.next == parent.subkeys.size()) {
+        levels.pop_back();
+        continue;
+      }
+      const std::string& child = parent.subkeys[parent.next++];
+      Level level{{}, parent.name + u"\\" + platform::ToUtf16(child), {}, 0};
+      const LONG status = OpenKeyPath(registry_, parent.key.Get(), {child}, KEY_READ, &level.key);
+      if (status != ERROR_SUCCESS) return Fail(&error_, "cannot open " + platform::FromUtf16(level.name), status);
+      if (!Values(level.key.Get(), level.name) || !Subkeys(level.key.Get(), level.name, &level.subkeys)) return false;
+      levels.push_back(std::move(level));
+    }
+    return true;
+  }
+
+ private:
+  // The key's line, its values and the blank line ending its block.
+  bool Values(HKEY key, const std::u16string& displayName) {
     text_ += u"[" + displayName + u"]\r\n";
     std::vector<char> name(kValueNameBuffer);
     std::vector<BYTE> data(4096);
@@ -47,28 +78,21 @@ class Exporter {
       ++index;
     }
     text_ += u"\r\n";
+    return true;
+  }
 
-    std::vector<std::string> subkeys;
+  bool Subkeys(HKEY key, const std::u16string& displayName, std::vector<std::string>* subkeys) {
     std::vector<char> subkey(kKeyNameBuffer);
     for (DWORD index = 0;; ++index) {
       DWORD length = kKeyNameBuffer;
       const LONG status = registry_.EnumKey(key, index, subkey.data(), &length);
-      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status == ERROR_NO_MORE_ITEMS) return true;
       if (status != ERROR_SUCCESS)
         return Fail(&error_, "cannot list the subkeys of " + platform::FromUtf16(displayName), status);
-      subkeys.emplace_back(subkey.data(), length);
+      subkeys->emplace_back(subkey.data(), length);
     }
-    for (const std::string& child : subkeys) {
-      OwnedKey opened;
-      const std::u16string childName = displayName + u"\\" + platform::ToUtf16(child);
-      const LONG status = OpenKeyPath(registry_, key, {child}, KEY_READ, &opened);
-      if (status != ERROR_SUCCESS) return Fail(&error_, "cannot open " + platform::FromUtf16(childName), status);
-      if (!Key(opened.Get(), childName)) return false;
-    }
-    return true;
   }
 
- private:
   platform::Registry& registry_;
   std::u16string& text_;
   RegError& error_;
@@ -99,7 +123,7 @@ bool ExportKeyText(platform::Registry& registry, std::string_view keyName, std::
   const LONG status = OpenKeyPath(registry, root, path, KEY_READ, &key);
   if (status != ERROR_SUCCESS) return Fail(error, "cannot open the key " + std::string(keyName), status);
   text->assign(u"Windows Registry Editor Version 5.00\r\n\r\n");
-  return Exporter(registry, text, error).Key(key.Get(), displayName);
+  return Exporter(registry, text, error).Tree(std::move(key), displayName);
 }
 
 }  // namespace zx::regfile

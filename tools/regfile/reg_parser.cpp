@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/registry.h"
 #include "platform/strings.h"
 #include "platform/unicode.h"
 #include "tools/regfile/reg_roots.h"
@@ -144,11 +145,18 @@ class Parser {
       if (part.empty()) continue;
       if (part.size() > kMaxKeyName)
         return Fail("the key name \"" + Narrow(part) + "\" is longer than 255 characters");
+      // The registry's calls end a name at its first NUL: the key made
+      // would not be the one the file names.
+      if (part.find(u'\0') != std::u16string_view::npos)
+        return Fail("the key name \"" + Narrow(part.substr(0, part.find(u'\0'))) + "\" holds a NUL character");
       std::optional<std::string> converted = SystemText(part, "the key name");
       if (!converted) return false;
       operation.path.push_back(std::move(*converted));
     }
     if (deletion && operation.path.empty()) return Fail("a root key cannot be deleted");
+    if (operation.path.size() > platform::kMaxKeyDepth)
+      return Fail("the key is nested " + std::to_string(operation.path.size()) + " levels below its root; the registry holds " +
+                  std::to_string(platform::kMaxKeyDepth) + " at most");
 
     if (deletion) {
       haveKey_ = false;
@@ -202,6 +210,7 @@ class Parser {
       return false;
     }
     if (name.size() > kMaxValueName) return Fail("the value name is longer than 16383 characters");
+    if (name.find(u'\0') != std::u16string::npos) return Fail("the value name holds a NUL character");
     at = SkipBlanks(text, at);
     if (at == text.size() || text[at] != u'=') return Fail("expected = after the value name");
     at = SkipBlanks(text, at + 1);
