@@ -9,6 +9,9 @@ namespace zx::platform {
 
 void UseBinaryStandardStreams();
 
+// Whether standard output goes to a terminal (not a file or a pipe).
+bool StandardOutputIsTerminal();
+
 // Text in the system code page as UTF-8, for output and JSON.
 std::string ToUtf8(std::string_view systemText);
 

@@ -98,19 +98,22 @@ bool Lock(int fd, Sharing sharing) {
   return true;
 }
 
-bool IsFolder(int fd) {
+// A compound file is a regular file: a folder, a pipe or a device is not
+// one (and opening a pipe would wait for a writer: it is opened without
+// waiting and checked first).
+bool IsRegularFile(int fd) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0;
 }
 
 }  // namespace
 
 HRESULT OpenFileBacking(const std::string& path, Access access, Sharing sharing, std::unique_ptr<Backing>* out) {
-  const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0 && errno == EISDIR) return STG_E_ACCESSDENIED;
+  if (fd < 0 && (errno == EISDIR || errno == ENXIO)) return STG_E_ACCESSDENIED;
   if (fd < 0) return OpenStatus(errno, path);
-  if (IsFolder(fd)) {
+  if (!IsRegularFile(fd)) {
     ::close(fd);
     return STG_E_ACCESSDENIED;
   }
@@ -127,7 +130,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && failIfExists) return STG_E_FILEALREADYEXISTS;
-  if (exists && S_ISDIR(st.st_mode)) return STG_E_ACCESSDENIED;
+  if (exists && !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
 
   // The old file stays locked by us while the new one takes its name, so no
   // other holder loses it under its feet.

@@ -38,9 +38,11 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
 }
 
 int OpenShared(const std::string& native, struct stat* info) {
-  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Only a regular file is read: opening a pipe or a device would wait for a
+  // writer or read without end. Opened without waiting, then checked.
+  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return SetError(ErrorFor(errno, native)), -1;
-  if (fstat(fd, info) != 0 || S_ISDIR(info->st_mode)) {
+  if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || fcntl(fd, F_SETFL, O_RDONLY) != 0) {
     close(fd);
     return SetError(ERROR_ACCESS_DENIED), -1;
   }

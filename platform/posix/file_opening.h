@@ -33,7 +33,8 @@ bool ReadSome(int fd, void* buffer, std::size_t size, std::size_t* done);
 bool WriteAll(int fd, const void* buffer, std::size_t size);
 
 // Opens native for reading, shared with other readers only; -1 with the
-// status recorded on failure.
+// status recorded on failure (ERROR_ACCESS_DENIED for anything but a
+// regular file).
 int OpenShared(const std::string& native, struct stat* info);
 
 // Opens native for writing with nobody else, creating it where it is

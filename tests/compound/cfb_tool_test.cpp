@@ -96,6 +96,17 @@ TEST(CfbTool, UnpackRefusesNamesUnsafeAsFileNames) {
   }
 }
 
+// A named pipe is no compound file: refused at once, not waited on.
+TEST(CfbTool, APipeIsRefusedWithoutWaiting) {
+  const std::string pipe = ScratchFolderNative() + "/pipe.cfb";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string text;
+  EXPECT_EQ(Shell("timeout 20 " + kTool + " cfb ls " + pipe, &text), 1) << text;
+  EXPECT_EQ(Shell("timeout 20 " + kTool + " cfb unpack " + pipe + " " + ScratchFolderNative() + "/from-pipe", &text), 1)
+      << text;
+  EXPECT_EQ(Shell("timeout 20 " + kTool + " reg import " + pipe, &text), 1) << text;
+}
+
 // A folder tree of files with known bytes, and what unpacking it must give.
 struct Tree {
   fs::path folder;

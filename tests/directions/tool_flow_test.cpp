@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -110,6 +111,12 @@ TEST_F(ToolFlow, RefusalsAndWrongUsage) {
     EXPECT_EQ(Run(c.args), c.exitCode) << output;
     EXPECT_TRUE(Has(c.message)) << output;
   }
+  // A general dictionary that is not a regular file is refused at once (a
+  // named pipe would wait for a writer), and the direction goes again.
+  ASSERT_EQ(mkfifo((root + "/pipe.gd").c_str(), 0600), 0);
+  EXPECT_EQ(Run("add-direction Technology 1B --gendict " + root + "/pipe.gd"), 1) << output;
+  EXPECT_TRUE(Has("failed")) << output;
+  EXPECT_FALSE(fs::exists(root + "/drive_c/Zexed/Bases/{C3D4E5F6-A7B8-4C9D-8E0F-1A2B3C4D5E6F}/ruen"));
   // None of it changed the base.
   ASSERT_EQ(Run("show Technology --json"), 0) << output;
   EXPECT_FALSE(Has("\"dirId\":26")) << output;

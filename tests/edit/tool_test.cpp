@@ -159,5 +159,64 @@ TEST_F(EditToolTest, RefusalsExplainThemselvesWithNonZeroCodes) {
   EXPECT_TRUE(Says("\"name\":\"Kernel\"")) << out_;
 }
 
+// Every command reads BASE alike: plain digits are a position and anything
+// else a name, and --name makes any BASE a name.
+TEST_F(EditToolTest, EveryCommandReadsBaseAlikeAndReachesNumbersByName) {
+  ASSERT_EQ(Run("add 7"), 0) << errors_;  // at position 1
+  struct Case {
+    std::string words;
+    int code;
+    const char* says;  // in the output, or in the errors when code is not 0
+  };
+  const Case cases[] = {
+      {"show " + Quote(" 1"), 1, "no base  1"},
+      {"show -0", 1, "no base -0"},
+      {"show +1", 1, "no base +1"},
+      {"show 7", 1, "no base 7"},
+      {"show 1 --json", 0, "\"name\":\"7\""},
+      {"show 0001 --json", 0, "\"name\":\"7\""},
+      {"show --name 7 --json", 0, "\"name\":\"7\""},
+      {"rename " + Quote(" 1") + " Other", 1, "no base  1"},
+      {"rename -0 Other", 1, "no base -0"},
+      {"remove " + Quote(" 1"), 1, "no base  1"},
+      {"remove -0", 1, "no base -0"},
+      {"save 7 " + Quote(Native("seven.cfb")), 1, "no base 7"},
+      {"save --name 7 " + Quote(Native("seven.cfb")), 0, "saved base 7"},
+      {"rename 7 Seven", 1, "no base 7"},
+      {"rename --name 7 Seven", 0, "renamed base 1 from 7 to Seven"},
+      {"add +1", 0, "added private base +1"},
+      {"remove +1 --name", 0, "removed base +1"},
+      {"remove 1", 0, "removed base Seven"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.words), c.code) << c.words << ": " << errors_;
+    EXPECT_TRUE(c.code == 0 ? Says(c.says) : Complains(c.says)) << c.words << ": " << out_ << errors_;
+  }
+  ASSERT_EQ(Run("list --json"), 0);
+  EXPECT_FALSE(Says("\"position\":1")) << out_;
+}
+
+#if !defined(_WIN32)
+// On a terminal a name's control characters are shown, not obeyed; into a
+// file or a pipe every byte goes as it is.
+TEST_F(EditToolTest, NamesWithControlCharactersAreEscapedOnATerminal) {
+  ASSERT_EQ(Run("add " + Quote("red\x1b[31m\x07\xc2\x9b")), 0) << errors_;
+  EXPECT_TRUE(Says("added private base red\x1b[31m\x07\xc2\x9b at")) << out_;
+  ASSERT_EQ(Run("list"), 0) << errors_;
+  EXPECT_TRUE(Says("red\x1b[31m\x07\xc2\x9b")) << out_;
+  // script(1) runs the tool on a pseudo-terminal of its own.
+  for (const char* command : {"list", "show 1", "rename 1 " "'blue\x1b[34m'"}) {
+    ASSERT_EQ(std::system(("script -qec '" + Tool() + " " + command + "' /dev/null >" + Quote(Native("tty.txt")))
+                              .c_str()),
+              0)
+        << command;
+    const std::string shown = Read("tty.txt");
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << command << ": " << shown;
+    EXPECT_EQ(shown.find('\x07'), std::string::npos) << command << ": " << shown;
+    EXPECT_NE(shown.find("red\\x1B[31m\\x07\\u009B"), std::string::npos) << command << ": " << shown;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace zx::test

@@ -21,6 +21,7 @@
 #include "tools/admin/archive_progress.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/terminal_text.h"
 #include "tools/admin/json_writer.h"
 
 namespace zx::tool {
@@ -37,6 +38,7 @@ struct ArchiveArguments {
   bool isPublic = false;
   bool quiet = false;
   bool json = false;
+  bool byName = false;  // BASE is a name even when it is a number
 };
 
 // Splits off the options a command allows ("--user", "--public", "--storage",
@@ -62,6 +64,8 @@ bool Parse(const std::vector<std::string>& args, const std::vector<std::string>&
       parsed.isPublic = true;
     } else if (word == "--quiet") {
       parsed.quiet = true;
+    } else if (word == "--name") {
+      parsed.byName = true;
     } else if (word == "--json") {
       parsed.json = true;
     }
@@ -124,10 +128,10 @@ const OLECHAR* Ole(const std::u16string& text) { return reinterpret_cast<const O
 bool ShowProgress(const ArchiveArguments& parsed) { return !parsed.quiet && platform::StandardErrorIsTerminal(); }
 
 // The selector for a BASE argument, checked against the catalogue first.
-bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, const std::string& base,
+bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, const std::string& base, bool byName,
                 long& position) {
   std::string error;
-  if (FindBase(catalogue, base, position, error)) return true;
+  if (FindBase(catalogue, base, byName, position, error)) return true;
   *call.err << "zexedbase: " << error << "\n";
   return false;
 }
@@ -171,7 +175,7 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
               << Explain(status) << "\n";
     return 1;
   }
-  *call.out << "saved base " << platform::ToUtf8(catalogue.State().bases[static_cast<std::size_t>(position)].name)
+  *call.out << "saved base " << Shown(catalogue.State().bases[static_cast<std::size_t>(position)].name)
             << " (" << progress.FilesDone() << " files) into storage " << parsed.storageName << " of " << file << "\n";
   return 0;
 }
@@ -203,7 +207,7 @@ int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogu
     *call.err << "zexedbase: cannot put the saved archive in place of " << file.string() << "\n";
     return 1;
   }
-  *call.out << "saved base " << platform::ToUtf8(catalogue.State().bases[static_cast<std::size_t>(position)].name)
+  *call.out << "saved base " << Shown(catalogue.State().bases[static_cast<std::size_t>(position)].name)
             << " (" << progress.FilesDone() << " files) to " << file.string() << "\n";
   return 0;
 }
@@ -211,9 +215,9 @@ int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogu
 int Save(const Invocation& call) {
   ArchiveArguments parsed;
   std::string error;
-  if (!Parse(call.args, {"--storage", "--quiet"}, parsed, error) || parsed.words.size() != 2) {
+  if (!Parse(call.args, {"--storage", "--quiet", "--name"}, parsed, error) || parsed.words.size() != 2) {
     if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase save BASE FILE [--storage NAME] [--quiet]\n";
+    *call.err << "usage: zexedbase save BASE FILE [--name] [--storage NAME] [--quiet]\n";
     return 2;
   }
   ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
@@ -222,7 +226,7 @@ int Save(const Invocation& call) {
     return 1;
   }
   long position = -1;
-  if (!SelectBase(call, *catalogue, parsed.words[0], position)) return 1;
+  if (!SelectBase(call, *catalogue, parsed.words[0], parsed.byName, position)) return 1;
   // Counts every file anew even without a bar: progress also carries Ctrl-C.
   ComPtr<ArchiveProgress> progress = ArchiveProgress::Make(
       *call.err, ShowProgress(parsed),
@@ -287,7 +291,7 @@ int Load(const Invocation& call) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
-  *call.out << "loaded " << (view.isPublic ? "public" : "private") << " base " << platform::ToUtf8(view.name)
+  *call.out << "loaded " << (view.isPublic ? "public" : "private") << " base " << Shown(view.name)
             << " at position " << view.position << "\n  identifier " << view.uuid << "\n  folder "
             << platform::ToUtf8(view.basePath) << "\n";
   if (progress->Stopped()) {
@@ -299,20 +303,20 @@ int Load(const Invocation& call) {
 }
 
 void PrintInspection(std::ostream& out, const std::string& file, const storage::StoredBase& base) {
-  out << "archive " << file << "\n  name        " << platform::ToUtf8(base.name) << "\n  identifier  "
-      << platform::ToUtf8(base.uuid) << "\n";
+  out << "archive " << file << "\n  name        " << Shown(base.name) << "\n  identifier  "
+      << Shown(base.uuid) << "\n";
   if (base.infoTooLong) out << "  \"Info\" holds 1024 bytes or more: a reader refuses the archive\n";
   for (const storage::StoredDirection& direction : base.directions) {
-    out << "  direction " << platform::ToUtf8(direction.prefix) << "  general dictionary "
-        << (direction.genDict ? "\"" + platform::ToUtf8(*direction.genDict) + "\"" : std::string("(too long, not used)"));
+    out << "  direction " << Shown(direction.prefix) << "  general dictionary "
+        << (direction.genDict ? "\"" + Shown(*direction.genDict) + "\"" : std::string("(too long, not used)"));
     if (!direction.known) out << "  (not on this machine: passed over)";
     if (!direction.hasStorage) out << "  (no storage in \"Files\")";
     out << "\n";
     for (const storage::StoredFile& stored : direction.files)
-      out << "    " << platform::ToUtf8(stored.name) << "  " << stored.size << " bytes"
+      out << "    " << Shown(stored.name) << "  " << stored.size << " bytes"
           << (stored.plainName ? "" : "  (not a plain file name: a reader refuses the archive)") << "\n";
   }
-  for (const std::string& path : base.ignored) out << "  passed over: " << platform::ToUtf8(path) << "\n";
+  for (const std::string& path : base.ignored) out << "  passed over: " << Shown(path) << "\n";
 }
 
 void WriteInspection(std::ostream& out, const storage::StoredBase& base) {
@@ -372,7 +376,8 @@ int Inspect(const Invocation& call) {
 }  // namespace
 
 ZX_COMMAND("save",
-           "  save BASE FILE [--storage NAME] [--quiet]   a base into an archive file (or into storage NAME of FILE)\n",
+           "  save BASE FILE [--name] [--storage NAME] [--quiet]   a base into an archive file (or into storage NAME\n"
+           "                          of FILE)\n",
            Save);
 ZX_COMMAND("load", "  load FILE [--public] [--user USER] [--quiet]   an archive as a new base, in edit mode for USER\n",
            Load);

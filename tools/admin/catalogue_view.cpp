@@ -1,8 +1,9 @@
 #include "tools/admin/catalogue_view.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
@@ -84,16 +85,25 @@ bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& vi
   return true;
 }
 
-bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, long& position, std::string& error) {
-  Variant value;
-  errno = 0;
-  char* end = nullptr;
-  const long number = std::strtol(selector.c_str(), &end, 10);
-  if (!selector.empty() && end && *end == '\0' && errno == 0 && number >= INT32_MIN && number <= INT32_MAX) {
-    value = Variant::I4(static_cast<LONG>(number));
-  } else {
-    value = Variant::AdoptBstr(platform::ToBstr(selector));
-  }
+Variant BaseSelector(const std::string& text, bool byName) {
+  if (byName || text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return Variant::AdoptBstr(platform::ToBstr(text));
+  // A position past what a position can be is one no base has.
+  const std::size_t digits = text.size() - std::min(text.find_first_not_of('0'), text.size());
+  const long long number = digits > 10 ? -1 : std::stoll(text);
+  return Variant::I4(number > INT32_MAX ? -1 : static_cast<LONG>(number));
+}
+
+bool TakeNameOption(std::vector<std::string>& words) {
+  const auto end = std::remove(words.begin(), words.end(), std::string("--name"));
+  const bool found = end != words.end();
+  words.erase(end, words.end());
+  return found;
+}
+
+bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, bool byName, long& position,
+              std::string& error) {
+  Variant value = BaseSelector(selector, byName);
   const HRESULT status = catalogue.State().ResolveBaseSelector(value.Get(), &position);
   if (FAILED(status)) {
     error = "no base " + selector + " (" + Status(status) + ")";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "component/catalogue_object.h"
+#include "platform/variant.h"
 
 namespace zx::tool {
 
@@ -39,8 +40,15 @@ struct BaseView {
 // The base at that position; false with a message when the objects fail.
 bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& view, std::string& error);
 
-// Resolves a BASE argument as the catalogue's Base does: a number is a
-// position, anything else a name.
-bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, long& position, std::string& error);
+// A BASE argument as every command reads it: plain decimal digits are a
+// position, anything else (" 1", "+1", "-0" too) a name; with --name it is
+// always a name, for a base whose name is a number.
+Variant BaseSelector(const std::string& text, bool byName);
+// Takes every --name out of the words; whether there was one.
+bool TakeNameOption(std::vector<std::string>& words);
+
+// Resolves a BASE argument as the catalogue's Base does.
+bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, bool byName, long& position,
+              std::string& error);
 
 }  // namespace zx::tool

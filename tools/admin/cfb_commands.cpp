@@ -10,11 +10,13 @@
 
 #include "platform/com.h"
 #include "platform/com_ptr.h"
+#include "platform/file_replace.h"
 #include "platform/strings.h"
 #include "platform/unicode.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/storage_path.h"
 #include "tools/admin/json_writer.h"
+#include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
@@ -114,7 +116,7 @@ int Ls(const Invocation& call) {
       writer.Member("size", static_cast<long long>(e.size));
       writer.EndObject();
     } else {
-      *call.out << Joined(at) << "\t" << type << "\t" << e.size << "\n";
+      *call.out << Shown(Joined(at)) << "\t" << type << "\t" << e.size << "\n";
     }
     return S_OK;
   });
@@ -153,7 +155,7 @@ struct PackEntry {
 [[maybe_unused]] std::u16string Units(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
 
 // A file name as people read it, whatever its bytes.
-std::string Shown(const fs::path& path) { return platform::FromUtf16(Units(path.native())); }
+std::string PathText(const fs::path& path) { return platform::FromUtf16(Units(path.native())); }
 
 // An element name from a file name: well-formed text within what the format
 // holds. Empty with a reason in *why otherwise.
@@ -187,7 +189,7 @@ bool ScanFolder(const fs::path& folder, std::vector<PackEntry>& out, std::string
       why = "is neither a folder nor a regular file";
     }
     if (!why.empty()) {
-      *refusal = Shown(path) + " " + why;
+      *refusal = PathText(path) + " " + why;
       return false;
     }
     PackEntry entry{path, name, fs::is_directory(status), {}};
@@ -195,7 +197,7 @@ bool ScanFolder(const fs::path& folder, std::vector<PackEntry>& out, std::string
     out.push_back(std::move(entry));
   }
   if (error) {
-    *refusal = "cannot read " + Shown(folder) + ": " + error.message();
+    *refusal = "cannot read " + PathText(folder) + ": " + error.message();
     return false;
   }
   return true;
@@ -262,15 +264,14 @@ int Pack(const Invocation& call) {
   if (SUCCEEDED(status)) status = root->Commit(STGC_DEFAULT);
   root.Reset();
   if (SUCCEEDED(status)) {
-    fs::rename(side, target, error);
-    if (!error) return 0;
-    *call.err << "zexedbase: cannot put the archive in place as " << call.args[1] << ": " << error.message() << "\n";
+    if (platform::ReplaceWithFile(side.string(), target.string())) return 0;
+    *call.err << "zexedbase: cannot put the archive in place as " << call.args[1] << "\n";
     fs::remove(side, error);
     return 1;
   }
   fs::remove(side, error);
   *call.err << "zexedbase: packing into " << call.args[1] << " failed";
-  if (!failed.empty()) *call.err << " at " << Shown(failed);
+  if (!failed.empty()) *call.err << " at " << PathText(failed);
   *call.err << ": " << Status(status) << "; the file is left as it was\n";
   return 1;
 }

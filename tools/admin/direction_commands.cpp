@@ -15,6 +15,7 @@
 #include "platform/variant.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
@@ -60,7 +61,7 @@ struct Target {
   ComPtr<IEDBase> base;
 };
 
-bool OpenBase(const Invocation& call, const std::string& selector, Target& target) {
+bool OpenBase(const Invocation& call, const std::string& selector, bool byName, Target& target) {
   target.catalogue = component::CreateCatalogue();
   if (!target.catalogue) {
     *call.err << "zexedbase: out of memory\n";
@@ -68,7 +69,7 @@ bool OpenBase(const Invocation& call, const std::string& selector, Target& targe
   }
   long position = -1;
   std::string error;
-  if (!FindBase(*target.catalogue, selector, position, error)) {
+  if (!FindBase(*target.catalogue, selector, byName, position, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return false;
   }
@@ -103,8 +104,8 @@ void PrintDirection(const Invocation& call, IEDBaseDirection* direction) {
   direction->get_NeedRebuild(&needRebuild);
   char id[16];
   std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(dirId));
-  *call.out << "direction " << id << " " << name.Text() << "\n  folder        " << path.Text() << "\n  general dict  "
-            << genDict.Text() << "\n  needs rebuild " << needRebuild << "\n";
+  *call.out << "direction " << id << " " << Shown(name.Text()) << "\n  folder        " << Shown(path.Text())
+            << "\n  general dict  " << Shown(genDict.Text()) << "\n  needs rebuild " << needRebuild << "\n";
 }
 
 int AddDirection(const Invocation& call) {
@@ -112,24 +113,27 @@ int AddDirection(const Invocation& call) {
   std::string genDict;
   LONG licence = 0;
   bool wrong = false;
+  bool byName = false;
   for (std::size_t i = 0; i < call.args.size(); ++i) {
     const std::string& word = call.args[i];
     if (word == "--gendict" && i + 1 < call.args.size()) {
       genDict = WindowsPath(call.args[++i]);
     } else if (word == "--licence" && i + 1 < call.args.size()) {
       wrong = wrong || !ParseNumber(call.args[++i], licence);
+    } else if (word == "--name") {
+      byName = true;
     } else {
       words.push_back(word);
     }
   }
   LONG dirId = 0;
   if (wrong || words.size() != 2 || !ParseDirId(words[1], dirId)) {
-    *call.err << "usage: zexedbase add-direction BASE DIRID [--gendict FILE] [--licence N]\n";
+    *call.err << "usage: zexedbase add-direction BASE DIRID [--name] [--gendict FILE] [--licence N]\n";
     return 2;
   }
   platform::Apartment apartment;
   Target target;
-  if (!OpenBase(call, words[0], target)) return 1;
+  if (!OpenBase(call, words[0], byName, target)) return 1;
   Bstr file(genDict);
   ComPtr<IUnknown> unknown;
   const HRESULT status = target.base->AddDirection(dirId, file.Get(), licence, unknown.Put());
@@ -146,15 +150,17 @@ int AddDirection(const Invocation& call) {
 
 int RemoveDirection(const Invocation& call) {
   LONG dirId = 0;
-  if (call.args.size() != 2 || !ParseDirId(call.args[1], dirId)) {
-    *call.err << "usage: zexedbase remove-direction BASE DIRID\n";
+  std::vector<std::string> words = call.args;
+  const bool byName = TakeNameOption(words);
+  if (words.size() != 2 || !ParseDirId(words[1], dirId)) {
+    *call.err << "usage: zexedbase remove-direction BASE DIRID [--name]\n";
     return 2;
   }
   Target target;
-  if (!OpenBase(call, call.args[0], target)) return 1;
+  if (!OpenBase(call, words[0], byName, target)) return 1;
   const HRESULT status = target.base->RemoveDirection(dirId);
   if (status == E_INVALIDARG) {
-    *call.err << "zexedbase: the base has no direction " << call.args[1]
+    *call.err << "zexedbase: the base has no direction " << words[1]
               << " (the system base's directions are not removed)\n";
     return 1;
   }
@@ -166,20 +172,23 @@ int SetGenDict(const Invocation& call) {
   LONG licence = 0;
   std::vector<std::string> words;
   bool wrong = false;
+  bool byName = false;
   for (std::size_t i = 0; i < call.args.size(); ++i) {
     if (call.args[i] == "--licence" && i + 1 < call.args.size()) {
       wrong = wrong || !ParseNumber(call.args[++i], licence);
+    } else if (call.args[i] == "--name") {
+      byName = true;
     } else {
       words.push_back(call.args[i]);
     }
   }
   if (wrong || words.size() < 2 || words.size() > 3 || !ParseDirId(words[1], dirId)) {
-    *call.err << "usage: zexedbase set-gendict BASE DIRID [FILE] [--licence N]\n";
+    *call.err << "usage: zexedbase set-gendict BASE DIRID [FILE] [--name] [--licence N]\n";
     return 2;
   }
   platform::Apartment apartment;
   Target target;
-  if (!OpenBase(call, words[0], target)) return 1;
+  if (!OpenBase(call, words[0], byName, target)) return 1;
   ComPtr<IUnknown> unknown;
   Variant selector = Variant::I4(dirId);
   target.base->get_Direction(*selector, unknown.Put());
@@ -196,13 +205,15 @@ int SetGenDict(const Invocation& call) {
 }
 
 int Move(const Invocation& call) {
-  if (call.args.size() != 2 || (call.args[1] != "--public" && call.args[1] != "--private")) {
-    *call.err << "usage: zexedbase move BASE --public|--private\n";
+  std::vector<std::string> words = call.args;
+  const bool byName = TakeNameOption(words);
+  if (words.size() != 2 || (words[1] != "--public" && words[1] != "--private")) {
+    *call.err << "usage: zexedbase move BASE --public|--private [--name]\n";
     return 2;
   }
   Target target;
-  if (!OpenBase(call, call.args[0], target)) return 1;
-  const HRESULT status = target.base->put_Public(call.args[1] == "--public" ? 1 : 0);
+  if (!OpenBase(call, words[0], byName, target)) return 1;
+  const HRESULT status = target.base->put_Public(words[1] == "--public" ? 1 : 0);
   if (status == E_INVALIDARG) {
     *call.err << "zexedbase: the system base does not move\n";
     return 1;
@@ -227,15 +238,15 @@ int RegisterServer(const Invocation& call) {
 }  // namespace
 
 ZX_COMMAND("add-direction",
-           "  add-direction BASE DIRID [--gendict FILE] [--licence N]\n"
+           "  add-direction BASE DIRID [--name] [--gendict FILE] [--licence N]\n"
            "                          add the system base's direction DIRID (hexadecimal) to a base\n",
            AddDirection);
-ZX_COMMAND("remove-direction", "  remove-direction BASE DIRID\n", RemoveDirection);
+ZX_COMMAND("remove-direction", "  remove-direction BASE DIRID [--name]\n", RemoveDirection);
 ZX_COMMAND("set-gendict",
-           "  set-gendict BASE DIRID [FILE] [--licence N]\n"
+           "  set-gendict BASE DIRID [FILE] [--name] [--licence N]\n"
            "                          a direction's general dictionary; without FILE the default one\n",
            SetGenDict);
-ZX_COMMAND("move", "  move BASE --public|--private\n", Move);
+ZX_COMMAND("move", "  move BASE --public|--private [--name]\n", Move);
 ZX_COMMAND("register-server",
            "  register-server [--unregister] MODULE\n"
            "                          an in-process server through its own DllRegisterServer\n",

@@ -14,6 +14,7 @@
 #include "platform/variant.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
@@ -22,11 +23,14 @@ struct EditArguments {
   std::vector<std::string> words;
   std::string user;
   bool isPublic = false;
+  bool byName = false;  // BASE is a name even when it is a number
 };
 
-// Splits off --user USER and, where allowed, --public; false on a bad option.
-bool ParseEdit(const std::vector<std::string>& args, bool publicAllowed, EditArguments& parsed, std::string& error) {
+// Splits off --user USER and, where allowed, --public or --name; false on a
+// bad option.
+bool ParseEdit(std::vector<std::string> args, bool publicAllowed, EditArguments& parsed, std::string& error) {
   parsed.user = platform::CurrentUserName();
+  if (!publicAllowed) parsed.byName = TakeNameOption(args);
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--user") {
       if (i + 1 >= args.size()) return error = "--user needs a user name", false;
@@ -60,14 +64,6 @@ ComPtr<component::CatalogueObject> EditCatalogue(const Invocation& call, const s
   return catalogue;
 }
 
-// The selector the catalogue takes for a BASE argument: a number is a
-// position, anything else a name.
-Variant Selector(const std::string& text) {
-  const bool number = !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (number) return Variant::I4(static_cast<LONG>(std::stol(text)));
-  return Variant::AdoptBstr(platform::ToBstr(text));
-}
-
 int Add(const Invocation& call) {
   EditArguments parsed;
   std::string error;
@@ -92,9 +88,9 @@ int Add(const Invocation& call) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
-  *call.out << "added " << (view.isPublic ? "public" : "private") << " base " << platform::ToUtf8(view.name)
-            << " at position " << view.position << "\n  folder " << platform::ToUtf8(view.basePath)
-            << "\n  registry key " << platform::ToUtf8(view.regKey) << "\n";
+  *call.out << "added " << (view.isPublic ? "public" : "private") << " base " << Shown(view.name)
+            << " at position " << view.position << "\n  folder " << Shown(view.basePath) << "\n  registry key "
+            << Shown(view.regKey) << "\n";
   return 0;
 }
 
@@ -103,21 +99,21 @@ int Remove(const Invocation& call) {
   std::string error;
   if (!ParseEdit(call.args, false, parsed, error) || parsed.words.size() != 1) {
     if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase remove BASE [--user USER]\n";
+    *call.err << "usage: zexedbase remove BASE [--name] [--user USER]\n";
     return 2;
   }
   ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
   if (!catalogue) return 1;
   const std::string& base = parsed.words[0];
   long position = -1;
-  if (!FindBase(*catalogue, base, position, error)) {
+  if (!FindBase(*catalogue, base, parsed.byName, position, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
   // A name removes the first base of that name other than the system base,
   // so the base that went is told by what is missing afterwards.
   const catalogue::RecordList<catalogue::BaseRecord> before = catalogue->State().bases;
-  Variant selector = Selector(base);
+  Variant selector = BaseSelector(base, parsed.byName);
   const HRESULT status = catalogue->RemoveBase(*selector);
   const catalogue::RecordList<catalogue::BaseRecord>& after = catalogue->State().bases;
   if (FAILED(status) && after.size() == before.size()) {
@@ -129,7 +125,7 @@ int Remove(const Invocation& call) {
   std::size_t gone = 0;
   while (gone < after.size() && after[gone].uuid == before[gone].uuid && after[gone].isPublic == before[gone].isPublic)
     ++gone;
-  *call.out << "removed base " << platform::ToUtf8(before[gone].name) << " (" << platform::ToUtf8(before[gone].uuid)
+  *call.out << "removed base " << Shown(before[gone].name) << " (" << Shown(before[gone].uuid)
             << ")\n";
   if (FAILED(status)) {
     // The base is unregistered; what stayed of its folder is no base's.
@@ -145,13 +141,13 @@ int Rename(const Invocation& call) {
   std::string error;
   if (!ParseEdit(call.args, false, parsed, error) || parsed.words.size() != 2) {
     if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase rename BASE NEWNAME [--user USER]\n";
+    *call.err << "usage: zexedbase rename BASE NEWNAME [--name] [--user USER]\n";
     return 2;
   }
   ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
   if (!catalogue) return 1;
   long position = -1;
-  if (!FindBase(*catalogue, parsed.words[0], position, error)) {
+  if (!FindBase(*catalogue, parsed.words[0], parsed.byName, position, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
@@ -169,16 +165,16 @@ int Rename(const Invocation& call) {
               << (status == S_FALSE ? ": it is locked" : "") << " (" << Hex(status) << ")\n";
     return 1;
   }
-  *call.out << "renamed base " << position << " from " << platform::ToUtf8(oldName.Text()) << " to "
-            << platform::ToUtf8(parsed.words[1]) << "\n";
+  *call.out << "renamed base " << position << " from " << Shown(oldName.Text()) << " to "
+            << Shown(parsed.words[1]) << "\n";
   return 0;
 }
 
 }  // namespace
 
 ZX_COMMAND("add", "  add NAME [--public] [--user USER]   a new empty base (private unless --public)\n", Add);
-ZX_COMMAND("remove", "  remove BASE [--user USER]           a base with its folder and keys, by position or name\n",
-           Remove);
-ZX_COMMAND("rename", "  rename BASE NEWNAME [--user USER]   a base's name, by position or name\n", Rename);
+ZX_COMMAND("remove",
+           "  remove BASE [--name] [--user USER]  a base with its folder and keys, by position or name\n", Remove);
+ZX_COMMAND("rename", "  rename BASE NEWNAME [--name] [--user USER]   a base's name, by position or name\n", Rename);
 
 }  // namespace zx::tool

@@ -10,6 +10,7 @@
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/json_writer.h"
+#include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
@@ -82,14 +83,13 @@ std::string Hex(std::int32_t value) {
 }
 
 void PrintBase(std::ostream& out, const BaseView& base) {
-  using platform::ToUtf8;
   PrintTable(out,
              {{"position", std::to_string(base.position)},
-              {"name", ToUtf8(base.name)},
+              {"name", Shown(base.name)},
               {"flags", Flags(base)},
-              {"owner", ToUtf8(base.owner)},
-              {"path", ToUtf8(base.basePath)},
-              {"registry key", ToUtf8(base.regKey)}},
+              {"owner", Shown(base.owner)},
+              {"path", Shown(base.basePath)},
+              {"registry key", Shown(base.regKey)}},
              "");
   if (base.directions.empty()) {
     out << "  no directions\n";
@@ -98,8 +98,8 @@ void PrintBase(std::ostream& out, const BaseView& base) {
   std::vector<std::vector<std::string>> rows{
       {"dirId", "name", "prefix", "genDict", "rebuild", "path", "registry key"}};
   for (const DirectionView& d : base.directions)
-    rows.push_back({Hex(d.dirId), ToUtf8(d.name), ToUtf8(d.prefix), ToUtf8(d.genDict), std::to_string(d.needRebuild),
-                    ToUtf8(d.path), ToUtf8(d.regKey)});
+    rows.push_back({Hex(d.dirId), Shown(d.name), Shown(d.prefix), Shown(d.genDict), std::to_string(d.needRebuild),
+                    Shown(d.path), Shown(d.regKey)});
   PrintTable(out, rows, "  ");
 }
 
@@ -158,8 +158,9 @@ int List(const Invocation& call) {
 int Show(const Invocation& call) {
   std::vector<std::string> rest;
   const bool json = WantsJson(call.args, rest);
+  const bool byName = TakeNameOption(rest);
   if (rest.size() != 1) {
-    *call.err << "usage: zexedbase show BASE [--json]\n";
+    *call.err << "usage: zexedbase show BASE [--name] [--json]\n";
     return 2;
   }
   ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
@@ -170,7 +171,7 @@ int Show(const Invocation& call) {
   long position = -1;
   std::string error;
   BaseView view;
-  if (!FindBase(*catalogue, rest[0], position, error) || !ViewBase(*catalogue, position, view, error)) {
+  if (!FindBase(*catalogue, rest[0], byName, position, error) || !ViewBase(*catalogue, position, view, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
@@ -190,6 +191,9 @@ ZX_COMMAND("list",
            "  list [--all] [--json]   every base with its directions, in catalogue order; with --all\n"
            "                          after AddAllBases: the bases of every user of the users lists too\n",
            List);
-ZX_COMMAND("show", "  show BASE [--json]      one base, by position or by name\n", Show);
+ZX_COMMAND("show",
+           "  show BASE [--name] [--json]   one base: digits are a position, anything else (or any BASE\n"
+           "                          with --name, which every command taking BASE accepts) a name\n",
+           Show);
 
 }  // namespace zx::tool
