@@ -72,13 +72,16 @@ class ComObject : public First, public Rest... {
     return result;
   }
 
-  // Makes an object aggregated by outer (not null): *inner receives its inner
-  // unknown, holding the one reference that keeps it alive.
+  // Makes an object aggregated by outer (not null), with the same boundary
+  // layers: *inner receives its inner unknown, holding the one reference
+  // that keeps it alive.
   template <class... Args>
   static HRESULT MakeAggregated(IUnknown* outer, IUnknown** inner, Args&&... args) {
     *inner = nullptr;
-    Derived* object = new (std::nothrow) Derived(std::forward<Args>(args)...);
-    if (!object) return E_OUTOFMEMORY;
+    using Made = WithBoundary<Derived, First, Rest...>;
+    Derived* made = new (std::nothrow) Made(std::forward<Args>(args)...);
+    if (!made) return E_OUTOFMEMORY;
+    ComObject* object = static_cast<ComObject*>(made);
     object->outer_ = outer;
     object->refs_ = 1;
     *inner = &object->inner_;

@@ -93,5 +93,25 @@ TEST(BoundaryTest, WhatAMemberThrowsBecomesItsStatus) {
   EXPECT_EQ(viaInterface->Run(kReturnFalse, &runs), S_FALSE);
 }
 
+// An outer object of a client's, holding an aggregated object.
+class Outer : public ComObject<Outer, IUnknown> {
+ public:
+  ~Outer() override {
+    if (inner) inner->Release();
+  }
+  IUnknown* inner = nullptr;
+};
+
+TEST(BoundaryTest, AnAggregatedObjectHasTheSameBoundary) {
+  ComPtr<Outer> outer = Outer::Make();
+  ASSERT_EQ(Thrower::MakeAggregated(outer->Unknown(), &outer->inner), S_OK);
+  ComPtr<IZxTestThrower> thrower;
+  ASSERT_EQ(outer->inner->QueryInterface(IID_IZxTestThrower, thrower.PutVoid()), S_OK);
+  LONG runs = 0;
+  EXPECT_EQ(thrower->Run(kOutOfMemory, &runs), E_OUTOFMEMORY);
+  EXPECT_EQ(thrower->Run(kFailureWithStatus, &runs), E_ACCESSDENIED);
+  EXPECT_EQ(runs, 2);
+}
+
 }  // namespace
 }  // namespace zx::test
