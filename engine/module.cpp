@@ -21,13 +21,12 @@ using zx::platform::Registry;
 constexpr const char* kDescription = "Zexed reference dictionary engine";
 
 bool WriteDefault(Registry& registry, const std::string& path, const char* name, const std::string& text) {
-  HKEY key = nullptr;
-  if (registry.CreateKey(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  zx::platform::KeyHandle key(registry);
+  if (registry.CreateKey(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Put(),
+                         nullptr) != ERROR_SUCCESS)
     return false;
-  const LONG status = registry.SetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+  const LONG status = registry.SetValue(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                         static_cast<DWORD>(text.size() + 1));
-  registry.CloseKey(key);
   return status == ERROR_SUCCESS;
 }
 

@@ -38,6 +38,32 @@ class Registry {
   virtual LONG DeleteValue(HKEY key, const char* name) = 0;
 };
 
+// A key opened through a Registry, closed through it when the owner goes.
+//   KeyHandle key(registry);
+//   if (registry.OpenKey(root, path, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) ...
+class KeyHandle {
+ public:
+  explicit KeyHandle(Registry& registry) : registry_(registry) {}
+  KeyHandle(const KeyHandle&) = delete;
+  KeyHandle& operator=(const KeyHandle&) = delete;
+  ~KeyHandle() { Close(); }
+
+  HKEY Get() const { return key_; }
+  // Where an opening call puts the key; a key held before is closed first.
+  HKEY* Put() {
+    Close();
+    return &key_;
+  }
+  void Close() {
+    if (key_) registry_.CloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  Registry& registry_;
+  HKEY key_ = nullptr;
+};
+
 // The build's own registry: the real one on Windows, the store under the
 // platform root on Linux. Lives as long as the process.
 Registry& SystemRegistry();

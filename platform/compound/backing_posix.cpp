@@ -13,19 +13,20 @@
 
 #include "platform/compound/backing.h"
 #include "platform/compound/status.h"
+#include "platform/posix/owned_handles.h"
 
 namespace zx::compound {
 namespace {
 
 class File final : public Backing {
  public:
-  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~File() override { ::close(fd_); }
+  File(platform::Descriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
   std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+      const ssize_t n =
+          ::pread(fd_.Get(), static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         Fail(STG_E_READFAULT);
@@ -39,7 +40,7 @@ class File final : public Backing {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t n =
-          ::pwrite(fd_, static_cast<const char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+          ::pwrite(fd_.Get(), static_cast<const char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         Fail(errno == ENOSPC || errno == EFBIG ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT);
@@ -49,20 +50,21 @@ class File final : public Backing {
   }
   std::uint64_t Size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) Fail(STG_E_READFAULT);
+    if (::fstat(fd_.Get(), &st) != 0) Fail(STG_E_READFAULT);
     return static_cast<std::uint64_t>(st.st_size);
   }
   void SetSize(std::uint64_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail(errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT);
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0)
+      Fail(errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT);
   }
   void Sync() override {
-    if (::fdatasync(fd_) != 0) Fail(STG_E_WRITEFAULT);
+    if (::fdatasync(fd_.Get()) != 0) Fail(STG_E_WRITEFAULT);
   }
   std::string Path() const override { return path_; }
   void Renamed(const std::string& path) override { path_ = path; }
 
  private:
-  int fd_;
+  platform::Descriptor fd_;
   std::string path_;
 };
 
@@ -110,18 +112,12 @@ bool IsRegularFile(int fd) {
 
 HRESULT OpenFileBacking(const std::string& path, Access access, Sharing sharing, std::unique_ptr<Backing>* out) {
   const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(path.c_str(), flags);
-  if (fd < 0 && (errno == EISDIR || errno == ENXIO)) return STG_E_ACCESSDENIED;
-  if (fd < 0) return OpenStatus(errno, path);
-  if (!IsRegularFile(fd)) {
-    ::close(fd);
-    return STG_E_ACCESSDENIED;
-  }
-  if (!Lock(fd, sharing)) {
-    ::close(fd);
-    return STG_E_SHAREVIOLATION;
-  }
-  *out = std::make_unique<File>(fd, path);
+  platform::Descriptor fd(::open(path.c_str(), flags));
+  if (!fd.IsOpen() && (errno == EISDIR || errno == ENXIO)) return STG_E_ACCESSDENIED;
+  if (!fd.IsOpen()) return OpenStatus(errno, path);
+  if (!IsRegularFile(fd.Get())) return STG_E_ACCESSDENIED;
+  if (!Lock(fd.Get(), sharing)) return STG_E_SHAREVIOLATION;
+  *out = std::make_unique<File>(std::move(fd), path);
   return S_OK;
 }
 
@@ -134,20 +130,14 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
 
   // The old file stays locked by us while the new one takes its name, so no
   // other holder loses it under its feet.
-  int old = -1;
+  platform::Descriptor old;
   if (exists) {
-    old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (old >= 0 && !Lock(old, Sharing::kExclusive)) {
-      ::close(old);
-      return E_FAIL;
-    }
+    old = platform::Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (old.IsOpen() && !Lock(old.Get(), Sharing::kExclusive)) return E_FAIL;
   }
   std::unique_ptr<Backing> file;
   HRESULT status = CreateSideFile(path, &file);
-  if (FAILED(status)) {
-    if (old >= 0) ::close(old);
-    return E_FAIL;  // the platform answers E_FAIL for a missing folder too
-  }
+  if (FAILED(status)) return E_FAIL;  // the platform answers E_FAIL for a missing folder too
   const std::string side = file->Path();
   if (status == S_OK) {
     status = Guarded([&] {
@@ -158,7 +148,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   }
   if (status == S_OK && !RenameFile(side, path)) status = E_FAIL;
   if (status != S_OK) ::unlink(side.c_str());
-  if (old >= 0) ::close(old);
+  old.Close();
   if (status != S_OK) return status;
   if (!SyncFolderOf(path)) return STG_E_WRITEFAULT;
   file->Renamed(path);
@@ -169,14 +159,14 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
 HRESULT CreateSideFile(const std::string& path, std::unique_ptr<Backing>* out) {
   static std::atomic<unsigned> counter{0};
   const std::string side = path + ".~zx" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  const int fd = ::open(side.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenStatus(errno, side);
-  if (!Lock(fd, Sharing::kExclusive)) {
-    ::close(fd);
+  platform::Descriptor fd(::open(side.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.IsOpen()) return OpenStatus(errno, side);
+  if (!Lock(fd.Get(), Sharing::kExclusive)) {
+    fd.Close();
     ::unlink(side.c_str());
     return STG_E_SHAREVIOLATION;
   }
-  *out = std::make_unique<File>(fd, side);
+  *out = std::make_unique<File>(std::move(fd), side);
   return S_OK;
 }
 
@@ -185,11 +175,8 @@ bool RenameFile(const std::string& from, const std::string& to) { return ::renam
 bool SyncFolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
+  const platform::Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.IsOpen() && ::fsync(fd.Get()) == 0;
 }
 
 }  // namespace zx::compound

@@ -81,15 +81,14 @@ ModuleTable& Modules() {
 // value is missing.
 bool ReadDefaultValue(const std::string& path, std::string* text) {
   Registry& registry = SystemRegistry();
-  HKEY key = nullptr;
-  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  KeyHandle key(registry);
+  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return false;
   DWORD type = 0;
   DWORD size = 0;
-  LONG status = registry.QueryValue(key, nullptr, nullptr, &type, nullptr, &size);
+  LONG status = registry.QueryValue(key.Get(), nullptr, nullptr, &type, nullptr, &size);
   std::string data(size, '\0');
   if (status == ERROR_SUCCESS && size > 0)
-    status = registry.QueryValue(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-  registry.CloseKey(key);
+    status = registry.QueryValue(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
   if (status != ERROR_SUCCESS) return false;
   data.resize(size);
   *text = data.substr(0, data.find('\0'));

@@ -10,13 +10,6 @@
 
 namespace zx::platform::files {
 
-bool Descriptor::Close() {
-  if (fd_ < 0) return true;
-  const bool ok = close(fd_) == 0;
-  fd_ = -1;
-  return ok;
-}
-
 bool ReadSome(int fd, void* buffer, std::size_t size, std::size_t* done) {
   for (;;) {
     const ssize_t n = read(fd, buffer, size);
@@ -37,37 +30,28 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
   return true;
 }
 
-int OpenShared(const std::string& native, struct stat* info) {
+Descriptor OpenShared(const std::string& native, struct stat* info) {
   // Only a regular file is read: opening a pipe or a device would wait for a
   // writer or read without end. Opened without waiting, then checked.
-  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return SetError(ErrorFor(errno, native)), -1;
-  if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || fcntl(fd, F_SETFL, O_RDONLY) != 0) {
-    close(fd);
-    return SetError(ERROR_ACCESS_DENIED), -1;
-  }
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    return SetError(ErrorFor(error, native)), -1;
-  }
+  Descriptor fd(open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.IsOpen()) return SetError(ErrorFor(errno, native)), Descriptor();
+  if (fstat(fd.Get(), info) != 0 || !S_ISREG(info->st_mode) || fcntl(fd.Get(), F_SETFL, O_RDONLY) != 0)
+    return SetError(ERROR_ACCESS_DENIED), Descriptor();
+  if (flock(fd.Get(), LOCK_SH | LOCK_NB) != 0) return SetError(ErrorFor(errno, native)), Descriptor();
   return fd;
 }
 
-int OpenAlone(const std::string& native, bool exclusive, mode_t mode) {
+Descriptor OpenAlone(const std::string& native, bool exclusive, mode_t mode) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0);
-  const int fd = open(native.c_str(), flags, mode);
-  if (fd < 0) {
+  Descriptor fd(open(native.c_str(), flags, mode));
+  if (!fd.IsOpen()) {
     const int error = errno;
-    if (error == EEXIST) return SetError(ERROR_FILE_EXISTS), -1;
-    return SetError(ErrorFor(error, native)), -1;
+    if (error == EEXIST) return SetError(ERROR_FILE_EXISTS), Descriptor();
+    return SetError(ErrorFor(error, native)), Descriptor();
   }
   // Locked before it is emptied: a file someone reads stays whole.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    close(fd);
-    return SetError(ErrorFor(error, native)), -1;
-  }
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ftruncate(fd.Get(), 0) != 0)
+    return SetError(ErrorFor(errno, native)), Descriptor();
   return fd;
 }
 
@@ -81,7 +65,7 @@ namespace {
 
 class PosixReader final : public FileReader {
  public:
-  PosixReader(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  PosixReader(Descriptor fd, std::uint64_t length) : fd_(std::move(fd)), length_(length) {}
   std::uint64_t Length() const override { return length_; }
   bool Read(void* buffer, std::size_t size, std::size_t* done) override {
     std::size_t ignored = 0;
@@ -97,7 +81,7 @@ class PosixReader final : public FileReader {
 
 class PosixWriter final : public FileWriter {
  public:
-  explicit PosixWriter(int fd) : fd_(fd) {}
+  explicit PosixWriter(Descriptor fd) : fd_(std::move(fd)) {}
   bool Write(const void* buffer, std::size_t size) override {
     if (fd_.Get() < 0) return SetError(ERROR_INVALID_HANDLE);
     errno = 0;
@@ -120,10 +104,10 @@ class PosixWriter final : public FileWriter {
 
 }  // namespace
 
-std::unique_ptr<FileReader> MakeReader(int fd, std::uint64_t length) {
-  return std::make_unique<PosixReader>(fd, length);
+std::unique_ptr<FileReader> MakeReader(Descriptor fd, std::uint64_t length) {
+  return std::make_unique<PosixReader>(std::move(fd), length);
 }
 
-std::unique_ptr<FileWriter> MakeWriter(int fd) { return std::make_unique<PosixWriter>(fd); }
+std::unique_ptr<FileWriter> MakeWriter(Descriptor fd) { return std::make_unique<PosixWriter>(std::move(fd)); }
 
 }  // namespace zx::platform::files

@@ -22,7 +22,6 @@
 namespace zx::platform {
 namespace {
 
-using files::Descriptor;
 using files::ErrorFor;
 using files::IsFolder;
 using files::SetError;
@@ -35,10 +34,8 @@ void SyncFolderOf(std::string native) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   const std::size_t slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.IsOpen()) fsync(fd.Get());
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -145,21 +142,20 @@ class PosixFileSystem final : public FileSystem {
     const MappedPath mapped = MapWindowsPath(split == 0 ? std::string("\\") : folder.empty() ? "." : folder);
     const std::string prefix = split == std::string::npos ? std::string() : folder + "\\";
 
-    DIR* dir = mapped.native.empty() ? nullptr : opendir(mapped.native.c_str());
-    if (!dir) {
+    FolderListing listing(mapped.native.empty() ? "" : mapped.native.c_str());
+    if (mapped.native.empty() || !listing.IsOpen()) {
       SetError(mapped.native.empty() || errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
                                                                            : ErrorFor(errno, mapped.native));
       return entries;
     }
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = listing.Next()) {
       const std::string name = entry->d_name;
       // "." and ".." are added in front below; a name holding a backslash
       // could not be named by a Windows path.
       if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
       if (MatchesNamePattern(namePattern, name)) names.push_back(name);
     }
-    closedir(dir);
 
     std::vector<std::pair<std::u16string, std::string>> sorted;
     sorted.reserve(names.size());
@@ -187,20 +183,20 @@ class PosixFileSystem final : public FileSystem {
     const std::string native = MapWindowsPath(path).native;
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
     struct stat info{};
-    const int fd = files::OpenShared(native, &info);
-    if (fd < 0) return nullptr;
+    Descriptor fd = files::OpenShared(native, &info);
+    if (!fd.IsOpen()) return nullptr;
     SetError(ERROR_SUCCESS);
-    return files::MakeReader(fd, static_cast<std::uint64_t>(info.st_size));
+    return files::MakeReader(std::move(fd), static_cast<std::uint64_t>(info.st_size));
   }
 
   std::unique_ptr<FileWriter> OpenWrite(const std::string& path) override {
     const std::string native = MapWindowsPath(path).native;
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
     if (IsFolder(native)) return SetError(ERROR_ACCESS_DENIED), nullptr;
-    const int fd = files::OpenAlone(native, false, 0666);
-    if (fd < 0) return nullptr;
+    Descriptor fd = files::OpenAlone(native, false, 0666);
+    if (!fd.IsOpen()) return nullptr;
     SetError(ERROR_SUCCESS);
-    return files::MakeWriter(fd);
+    return files::MakeWriter(std::move(fd));
   }
 
   bool FileExists(const std::string& path) override {

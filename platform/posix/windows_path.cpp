@@ -1,12 +1,12 @@
 #include "platform/posix/windows_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/platform_root.h"
+#include "platform/posix/owned_handles.h"
 #include "platform/unicode.h"
 
 namespace zx::platform {
@@ -23,11 +23,11 @@ bool Exists(const std::string& path) {
 // smallest such name when the folder holds several, so that the choice does
 // not depend on the order of the folder on disk.
 bool FindNoCase(const std::string& folder, const std::string& part, std::string* found) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return false;
+  FolderListing listing(folder.empty() ? "/" : folder.c_str());
+  if (!listing.IsOpen()) return false;
   const std::u16string wanted = FoldFileName(part);
   bool any = false;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = listing.Next()) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (FoldFileName(name) == wanted && (!any || name < *found)) {
@@ -35,7 +35,6 @@ bool FindNoCase(const std::string& folder, const std::string& part, std::string*
       any = true;
     }
   }
-  closedir(dir);
   return any;
 }
 
