@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "platform/strings.h"
@@ -56,7 +57,7 @@ void LoadSystemBase(platform::Registry& registry, BaseRecord& base) {
 
 void LoadBases(Catalogue& catalogue, int isPublic) {
   platform::Registry& registry = catalogue.Registry();
-  const HKEY root = isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const HKEY root = BaseRoot(isPublic != 0);
   RegistryKey basesKey(registry);
   basesKey.Open(root, layout::kBasesKey, KEY_READ);
   DWORD index = 0;

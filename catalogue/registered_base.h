@@ -13,8 +13,9 @@
 
 namespace zx::catalogue {
 
-// The root of a base's registry entries.
-inline HKEY BaseRoot(const BaseRecord& base) { return base.isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+// The root of the registry entries of a public or a private base.
+inline HKEY BaseRoot(bool isPublic) { return isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+inline HKEY BaseRoot(const BaseRecord& base) { return BaseRoot(base.isPublic != 0); }
 
 // Opens the base's own key for writing: "...\Bases\<uuid>" below its root,
 // or the system base's key. kBaseNotRegistered when it is not there.

@@ -69,7 +69,7 @@ HRESULT BaseObject::put_Public(LONG newVal) {
   // keys that are not the base's own.
   if (record->isDefault != 0) return E_INVALIDARG;
   const HKEY oldRoot = BaseRoot(*record);
-  const HKEY newRoot = newVal ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const HKEY newRoot = catalogue::BaseRoot(newVal != 0);
   if (newRoot == oldRoot) return S_OK;
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return lock.Status();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "objects/object_status.h"
@@ -96,7 +97,7 @@ HRESULT DirectionObject::put_NeedRebuild(LONG newVal) {
   // Not reported when the key cannot be opened or written: the record keeps
   // the value.
   catalogue::RegistryKey key(catalogue->Registry());
-  key.Open(base->isPublic ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, direction->regKey, KEY_ALL_ACCESS);
+  key.Open(catalogue::BaseRoot(*base), direction->regKey, KEY_ALL_ACCESS);
   key.WriteNumber(catalogue::layout::kNeedRebuild, newVal);
   key.Close();
   return S_OK;
