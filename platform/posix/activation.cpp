@@ -27,37 +27,66 @@ using PlainEntryFunction = HRESULT (*)();
 struct LoadedModule {
   void* handle = nullptr;
   PlainEntryFunction canUnloadNow = nullptr;
+  // Callers inside the module's entry points right now: it stays loaded
+  // until they are out, whatever DllCanUnloadNow answers meanwhile.
+  int users = 0;
 };
 
 // Modules loaded through activation, by their native path.
 class ModuleTable {
+  using Entry = std::map<std::string, LoadedModule>::iterator;
+
  public:
-  // The module loaded (or already loaded) from the native path; null when it
-  // cannot be loaded.
-  void* Load(const std::string& nativePath) {
+  // A module held in use: FreeUnused leaves it loaded while this lives.
+  class Held {
+   public:
+    Held() = default;
+    Held(ModuleTable* table, Entry entry) : table_(table), entry_(entry) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+      if (table_) table_->Release(entry_);
+    }
+    void* Handle() const { return table_ ? entry_->second.handle : nullptr; }
+
+   private:
+    ModuleTable* table_ = nullptr;
+    Entry entry_;
+  };
+
+  // The module loaded (or already loaded) from the native path, held for
+  // the caller; holding nothing when it cannot be loaded.
+  Held Load(const std::string& nativePath) {
     std::lock_guard<std::mutex> guard(lock_);
     auto found = modules_.find(nativePath);
-    if (found != modules_.end()) return found->second.handle;
-    void* handle = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return nullptr;
-    Attach(handle);
-    LoadedModule module;
-    module.handle = handle;
-    module.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(handle, "DllCanUnloadNow"));
-    modules_[nativePath] = module;
-    return handle;
+    if (found == modules_.end()) {
+      void* handle = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) return Held();
+      Attach(handle);
+      LoadedModule module;
+      module.handle = handle;
+      module.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(handle, "DllCanUnloadNow"));
+      found = modules_.emplace(nativePath, module).first;
+    }
+    ++found->second.users;
+    return Held(this, found);
   }
 
   void FreeUnused() {
     std::lock_guard<std::mutex> guard(lock_);
     for (auto it = modules_.begin(); it != modules_.end();) {
-      if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
+      if (it->second.users == 0 && it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
         dlclose(it->second.handle);
         it = modules_.erase(it);
       } else {
         ++it;
       }
     }
+  }
+
+  void Release(Entry entry) {
+    std::lock_guard<std::mutex> guard(lock_);
+    --entry->second.users;
   }
 
   static void Attach(void* handle) {
@@ -143,9 +172,12 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object)
   // An empty path, or a module that does not load, is what the platform
   // answers with E_ACCESSDENIED.
   if (modulePath.empty()) return E_ACCESSDENIED;
-  void* module = Modules().Load(NativePath(modulePath));
-  if (!module) return E_ACCESSDENIED;
-  const auto entry = reinterpret_cast<GetClassObjectFunction>(dlsym(module, "DllGetClassObject"));
+  // Held until its DllGetClassObject has returned: another thread's
+  // FreeUnusedLibraries (or the module's own call to it) must not unload
+  // the code that runs.
+  const ModuleTable::Held module = Modules().Load(NativePath(modulePath));
+  if (!module.Handle()) return E_ACCESSDENIED;
+  const auto entry = reinterpret_cast<GetClassObjectFunction>(dlsym(module.Handle(), "DllGetClassObject"));
   if (!entry) return CO_E_DLLNOTFOUND;
   const HRESULT status = entry(clsid, iid, object);
   if (FAILED(status)) *object = nullptr;

@@ -1,0 +1,47 @@
+// Activation while another thread frees unused modules: a module is never
+// unloaded while a caller is inside its DllGetClassObject, so every class
+// object asked for arrives.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "objects/engine_ids.h"
+#include "platform/activation.h"
+#include "platform/com_ptr.h"
+#include "tests/support/engine_setup.h"
+#include "tests/support/machine_fixture.h"
+
+namespace zx::test {
+namespace {
+
+using ActivationThreadsTest = MachineTest;
+
+TEST_F(ActivationThreadsTest, FreeingUnusedModulesNeverUnloadsOneInUse) {
+  platform::Apartment apartment;
+  ASSERT_TRUE(SUCCEEDED(apartment.Status()));
+  ASSERT_EQ(RegisterEngine(), S_OK);
+  std::atomic<bool> done{false};
+  std::thread freeing[3];
+  for (std::thread& thread : freeing)
+    thread = std::thread([&] {
+      while (!done) platform::FreeUnusedLibraries();
+    });
+  int arrived = 0;
+  constexpr int kCalls = 3000;
+  for (int i = 0; i < kCalls; ++i) {
+    ComPtr<IUnknown> opener;
+    if (platform::GetClassObject(engine::kEngineClass, CLSCTX_INPROC_SERVER, engine::kOpenerInterface,
+                                 opener.PutVoid()) == S_OK &&
+        opener)
+      ++arrived;
+  }
+  done = true;
+  for (std::thread& thread : freeing) thread.join();
+  EXPECT_EQ(arrived, kCalls);
+  platform::FreeUnusedLibraries();
+  EXPECT_EQ(UnregisterEngine(), S_OK);
+}
+
+}  // namespace
+}  // namespace zx::test
