@@ -3,6 +3,7 @@
 #pragma once
 
 #include "component/class_table.h"
+#include "component/factory_boundary.h"
 #include "platform/com_object.h"
 
 namespace zx::component {

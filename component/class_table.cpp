@@ -1,7 +1,5 @@
 #include "component/class_table.h"
 
-#include <new>
-
 #include "component/catalogue_object.h"
 #include "component/class_factory.h"
 #include "objects/base_object.h"
@@ -17,19 +15,15 @@ HRESULT Create(IUnknown* outer, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (outer && !IsEqualGUID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  try {
-    if (outer) {
-      IUnknown* inner = nullptr;
-      const HRESULT status = Object::MakeAggregated(outer, &inner);
-      *object = inner;
-      return status;
-    }
-    ComPtr<Object> made = Object::Make();
-    if (!made) return E_OUTOFMEMORY;
-    return made->QueryInterface(riid, object);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+  if (outer) {
+    IUnknown* inner = nullptr;
+    const HRESULT status = Object::MakeAggregated(outer, &inner);
+    *object = inner;
+    return status;
   }
+  ComPtr<Object> made = Object::Make();
+  if (!made) return E_OUTOFMEMORY;
+  return made->QueryInterface(riid, object);
 }
 
 const ClassEntry kClasses[] = {

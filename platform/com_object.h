@@ -60,10 +60,7 @@ class ComObject : public First, public Rest... {
   // layers of its interfaces on top; empty when memory runs out.
   template <class... Args>
   static ComPtr<Derived> Make(Args&&... args) {
-    static_assert(!std::is_final_v<Derived> || !(kHasBoundary<First> || ... || kHasBoundary<Rest>),
-                  "the boundary layers derive from the class: it cannot be final");
-    using Made = WithBoundary<Derived, First, Rest...>;
-    Derived* object = new (std::nothrow) Made(std::forward<Args>(args)...);
+    Derived* object = New(std::forward<Args>(args)...);
     ComPtr<Derived> result;
     if (object) {
       static_cast<ComObject*>(object)->refs_ = 1;
@@ -78,8 +75,7 @@ class ComObject : public First, public Rest... {
   template <class... Args>
   static HRESULT MakeAggregated(IUnknown* outer, IUnknown** inner, Args&&... args) {
     *inner = nullptr;
-    using Made = WithBoundary<Derived, First, Rest...>;
-    Derived* made = new (std::nothrow) Made(std::forward<Args>(args)...);
+    Derived* made = New(std::forward<Args>(args)...);
     if (!made) return E_OUTOFMEMORY;
     ComObject* object = static_cast<ComObject*>(made);
     object->outer_ = outer;
@@ -89,6 +85,16 @@ class ComObject : public First, public Rest... {
   }
 
  private:
+  // The object as it is made: the class with the boundary layers of its
+  // interfaces on top; null when memory runs out.
+  template <class... Args>
+  static Derived* New(Args&&... args) {
+    static_assert(!std::is_final_v<Derived> || !(kHasBoundary<First> || ... || kHasBoundary<Rest>),
+                  "the boundary layers derive from the class: it cannot be final");
+    using Made = WithBoundary<Derived, First, Rest...>;
+    return new (std::nothrow) Made(std::forward<Args>(args)...);
+  }
+
   // The inner unknown of an aggregated object: its own identity and count.
   struct InnerUnknown final : IUnknown {
     explicit InnerUnknown(ComObject& owner) : owner_(owner) {}
