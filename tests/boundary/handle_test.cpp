@@ -39,7 +39,8 @@ class HandleTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    folder_ = ScratchFolder() + "\\Handles";
+    // A folder of the test's own: the scratch folder may be shared between tests.
+    folder_ = ScratchFolder() + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_TRUE(files_.MakeFolder(folder_));
     for (const char* name : {"One.txt", "Two.txt", "Three.txt"}) {
       auto writer = files_.OpenWrite(folder_ + "\\" + name);
