@@ -1,6 +1,7 @@
 // The users lists and the bases delivered for users, at the catalogue's
 // interface.
-#include <new>
+#include <string>
+#include <string_view>
 
 #include "component/catalogue_object.h"
 #include "component/client_arguments.h"
@@ -26,47 +27,30 @@ bool ExactUserName(BSTR user) {
 
 CatalogueObject::~CatalogueObject() { users::FinalRelease(*catalogue_); }
 
-HRESULT CatalogueObject::AddAllBases() {
-  try {
-    return users::AddAllBases(*catalogue_);
-  } catch (const std::bad_alloc&) {
-    return S_OK;  // never a failure: what was added stays
-  }
-}
+// Never a failure, not even when memory runs out: what was added stays.
+HRESULT CatalogueObject::AddAllBases() { return users::AddAllBases(*catalogue_); }
 
 HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown* pStorage, BSTR User, LONG nPublic, IUnknown* pProgress) {
   if (!pStorage) return E_INVALIDARG;
-  try {
-    const std::string user = platform::FromBstr(User);
-    const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
-    ComPtr<IStorage> storage;
-    const HRESULT offered = ClientStorage(pStorage, &storage);
-    if (FAILED(offered)) return offered;
-    if (nPublic == 0 && !ExactUserName(User)) return E_FAIL;
-    return users::LoadBaseFromStorage2(*catalogue_, storage.Get(), user, nPublic != 0, sink.Get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  const std::string user = platform::FromBstr(User);
+  const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
+  ComPtr<IStorage> storage;
+  const HRESULT offered = ClientStorage(pStorage, &storage);
+  if (FAILED(offered)) return offered;
+  if (nPublic == 0 && !ExactUserName(User)) return E_FAIL;
+  return users::LoadBaseFromStorage2(*catalogue_, storage.Get(), user, nPublic != 0, sink.Get());
 }
 
 HRESULT CatalogueObject::LoadUserBases(BSTR User) {
   if (!User) return E_INVALIDARG;
-  try {
-    const std::string user = platform::FromBstr(User);
-    if (!ExactUserName(User)) {
-      // The current user and the renames all the same; no storage to walk.
-      catalogue_->currentUser = user;
-      users::RenameClashingPrivateBases(*catalogue_, user);
-      return S_FALSE;
-    }
-    return users::LoadUserBases(*catalogue_, user);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
+  const std::string user = platform::FromBstr(User);
+  if (!ExactUserName(User)) {
+    // The current user and the renames all the same; no storage to walk.
+    catalogue_->currentUser = user;
+    users::RenameClashingPrivateBases(*catalogue_, user);
+    return S_FALSE;
   }
+  return users::LoadUserBases(*catalogue_, user);
 }
 
 }  // namespace zx::component

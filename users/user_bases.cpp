@@ -54,10 +54,17 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   if (FAILED(lock.Status())) return E_FAIL;
   std::u16string path;
   if (!platform::ToUtf16Exact(UsersListPath(catalogue, kBackupList), &path)) return S_FALSE;
+  // Running out of memory breaks the call off wherever it happens, never
+  // passing for a missing file or storage, and never skipping a description
+  // that would then be destroyed with the user's storage: what was
+  // delivered stays for the next call, which registers again what this one
+  // registered.
   ComPtr<IStorage> root;
-  if (FAILED(StgOpenStorage(Ole(path), nullptr, kOpenForWriting, nullptr, 0, root.Put())) || !root) return S_FALSE;
+  if (FAILED(OutOfMemoryBreaksOff(StgOpenStorage(Ole(path), nullptr, kOpenForWriting, nullptr, 0, root.Put()))) ||
+      !root)
+    return S_FALSE;
   ComPtr<IStorage> userStorage;
-  if (FAILED(OpenStorage(root.Get(), element, kOpenForWriting, &userStorage))) return S_FALSE;
+  if (FAILED(OutOfMemoryBreaksOff(OpenStorage(root.Get(), element, kOpenForWriting, &userStorage)))) return S_FALSE;
   std::vector<ListElement> elements;
   if (!ListElements(userStorage.Get(), &elements)) return S_FALSE;
 
@@ -65,9 +72,12 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   for (const ListElement& numbered : elements) {
     if (numbered.type != STGTY_STORAGE) continue;
     ComPtr<IStorage> description;
-    if (FAILED(OpenStorage(userStorage.Get(), numbered.name, kOpenForWriting, &description))) continue;
+    if (FAILED(OutOfMemoryBreaksOff(OpenStorage(userStorage.Get(), numbered.name, kOpenForWriting, &description))))
+      continue;
     BaseRecord record;
-    if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::UserBackup))) continue;
+    if (FAILED(OutOfMemoryBreaksOff(
+            storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::UserBackup))))
+      continue;
     record.owner = user;
     const long at = PositionToReplace(catalogue, record.name);
     if (at >= 0) {

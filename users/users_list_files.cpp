@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "catalogue/creating.h"
 #include "platform/strings.h"
@@ -49,13 +50,22 @@ std::int32_t NumberOfName(std::u16string_view name) {
   return value >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(value);
 }
 
+HRESULT OutOfMemoryBreaksOff(HRESULT status) {
+  if (status == E_OUTOFMEMORY || status == STG_E_INSUFFICIENTMEMORY) throw std::bad_alloc();
+  return status;
+}
+
 bool ListElements(IStorage* storage, std::vector<ListElement>* elements) {
   ComPtr<IEnumSTATSTG> walk;
-  if (FAILED(storage->EnumElements(0, nullptr, 0, walk.Put())) || !walk) return false;
+  if (FAILED(OutOfMemoryBreaksOff(storage->EnumElements(0, nullptr, 0, walk.Put()))) || !walk) return false;
   for (;;) {
     STATSTG stat{};
     ULONG fetched = 0;
     const HRESULT next = walk->Next(1, &stat, &fetched);
+    if (next == E_OUTOFMEMORY || next == STG_E_INSUFFICIENTMEMORY) {
+      CoTaskMemFree(stat.pwcsName);
+      throw std::bad_alloc();
+    }
     if (next == S_OK) {
       elements->push_back({stat.pwcsName ? reinterpret_cast<const char16_t*>(stat.pwcsName) : u"", stat.type});
     }

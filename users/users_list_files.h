@@ -44,13 +44,19 @@ std::u16string NumberName(std::int64_t number);
 // 32-bit range.
 std::int32_t NumberOfName(std::u16string_view name);
 
+// Throws std::bad_alloc for a status that says memory ran out (a storage
+// short of memory included), so that running out of memory is never taken
+// for a missing element; hands any other status back.
+HRESULT OutOfMemoryBreaksOff(HRESULT status);
+
 struct ListElement {
   std::u16string name;
   DWORD type = 0;  // STGTY_STORAGE, STGTY_STREAM, ...
 };
 // The direct children of a storage in the order it enumerates them, the walk
 // ending at the first result of Next other than S_OK; false when the storage
-// cannot be walked at all.
+// cannot be walked at all. Memory running out breaks the walk off with
+// std::bad_alloc rather than end it early.
 bool ListElements(IStorage* storage, std::vector<ListElement>* elements);
 
 // The largest number that a storage element of the user's storage holds,
