@@ -7,6 +7,8 @@
 namespace zx::catalogue {
 
 HRESULT CreateBase(Catalogue& catalogue, std::string* name, std::int32_t isPublic) {
+  const HRESULT allowed = CheckBasesFolder(catalogue);
+  if (FAILED(allowed)) return allowed;
   const std::string chosen = catalogue.UniqueName(*name);
   HRESULT status = S_OK;
   const std::string uuid = NewGuid(catalogue, &status);

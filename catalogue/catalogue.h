@@ -24,13 +24,30 @@ struct Environment {
   static Environment System() { return {&platform::SystemRegistry(), &platform::SystemFileSystem()}; }
 };
 
+// The first registry failure that kept the catalogue from reading every
+// base, and the root (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER) it happened
+// under; status S_OK when everything was read.
+struct LoadFailure {
+  HRESULT status = S_OK;
+  HKEY root = nullptr;
+};
+
+// Answered by the operations that make folders when no system is installed:
+// the system base is not registered, or its folder is not a full path, so
+// that there is no bases folder to make them in.
+inline constexpr HRESULT kNoInstalledSystem = static_cast<HRESULT>(0x80070000u | ERROR_UNKNOWN_PRODUCT);
+
 class Catalogue {
  public:
   explicit Catalogue(Environment environment = Environment::System()) : environment_(environment) {}
 
   // Fills bases from the registry: the system base at 0, then the public and
-  // the private bases. Never fails.
+  // the private bases. Never fails: a missing key reads as empty, and a
+  // registry failure leaves out what it kept from being read and is kept in
+  // Failure(), for the tool to report and for the operations that change
+  // bases to refuse with (they cannot trust a catalogue read in part).
   void Load();
+  const LoadFailure& Failure() const { return loadFailure_; }
 
   RecordList<BaseRecord> bases;
   std::int32_t editMode = 0;
@@ -60,6 +77,7 @@ class Catalogue {
 
  private:
   Environment environment_;
+  LoadFailure loadFailure_;
 };
 
 // Normalises a base or direction selector: one level of reference is read

@@ -13,75 +13,114 @@ namespace {
 
 std::string FormatPath(const std::string& first, const std::string& second) { return first + "\\" + second; }
 
+// What loading has met so far: the first failure of a registry call, with
+// the root it happened under. A missing key or value is no failure: it
+// reads as empty.
+class Loading {
+ public:
+  Loading(platform::Registry& registry, LoadFailure& failure) : registry_(registry), failure_(failure) {}
+  platform::Registry& Registry() const { return registry_; }
+
+  // Opens the key for reading; false when it cannot be read.
+  bool Open(RegistryKey& key, HKEY root, const std::string& path) {
+    const bool opened = key.Open(root, path, KEY_READ);
+    Note(key, root);
+    return opened;
+  }
+  // Looks at the last call on an open key.
+  void Note(const RegistryKey& key, HKEY root) {
+    const LONG error = key.LastError();
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_ITEMS) return;
+    if (failure_.status == S_OK) {
+      failure_.status = HRESULT_FROM_WIN32(error);
+      failure_.root = root;
+    }
+  }
+  std::string ReadString(RegistryKey& key, HKEY root, const char* name) {
+    std::string text = key.ReadString(name);
+    Note(key, root);
+    return text;
+  }
+
+ private:
+  platform::Registry& registry_;
+  LoadFailure& failure_;
+};
+
 // One direction from the subkey named subkey of the directions key.
-DirectionRecord ReadDirection(platform::Registry& registry, HKEY root, const std::string& directionsKey,
-                              const std::string& subkey, const std::string& basePath, bool withRebuildFlag) {
+DirectionRecord ReadDirection(Loading& loading, HKEY root, const std::string& directionsKey, const std::string& subkey,
+                              const std::string& basePath, bool withRebuildFlag) {
   DirectionRecord direction;
   const std::string path = FormatPath(directionsKey, subkey);
-  RegistryKey key(registry);
-  key.Open(root, path, KEY_READ);
-  direction.name = key.ReadString(layout::kDirectionName);
-  direction.prefix = key.ReadString(layout::kPrefix);
-  direction.dirId = platform::HexToLong(key.ReadString(layout::kDirId).c_str());
-  direction.genDict = key.ReadString(layout::kGenDict);
+  RegistryKey key(loading.Registry());
+  if (loading.Open(key, root, path)) {
+    direction.name = loading.ReadString(key, root, layout::kDirectionName);
+    direction.prefix = loading.ReadString(key, root, layout::kPrefix);
+    direction.dirId = platform::HexToLong(loading.ReadString(key, root, layout::kDirId).c_str());
+    direction.genDict = loading.ReadString(key, root, layout::kGenDict);
+    if (withRebuildFlag) {
+      direction.needRebuild = key.ReadNumber(layout::kNeedRebuild, 0);
+      loading.Note(key, root);
+    }
+  }
   direction.regKey = path;
   direction.path = DirectionPath(basePath, direction.prefix);
-  if (withRebuildFlag) direction.needRebuild = key.ReadNumber(layout::kNeedRebuild, 0);
   return direction;
 }
 
-void ReadDirections(platform::Registry& registry, HKEY root, RegistryKey& directionsKey, BaseRecord& base,
-                    bool withRebuildFlag) {
+void ReadDirections(Loading& loading, HKEY root, RegistryKey& directionsKey, BaseRecord& base, bool withRebuildFlag) {
+  if (!directionsKey.Handle()) return;
   // The path is kept apart: enumeration goes on through the open key.
   const std::string directionsPath = directionsKey.Path();
   DWORD index = 0;
   std::string subkey;
   while (directionsKey.NextSubkey(index, subkey))
-    base.directions.Append(ReadDirection(registry, root, directionsPath, subkey, base.basePath, withRebuildFlag));
+    base.directions.Append(ReadDirection(loading, root, directionsPath, subkey, base.basePath, withRebuildFlag));
+  loading.Note(directionsKey, root);
 }
 
-void LoadSystemBase(platform::Registry& registry, BaseRecord& base) {
-  RegistryKey key(registry);
-  key.Open(HKEY_LOCAL_MACHINE, layout::kSystemBaseKey, KEY_READ);
-  base.name = key.ReadString(layout::kName);
+void LoadSystemBase(Loading& loading, BaseRecord& base) {
+  RegistryKey key(loading.Registry());
+  if (loading.Open(key, HKEY_LOCAL_MACHINE, layout::kSystemBaseKey))
+    base.name = loading.ReadString(key, HKEY_LOCAL_MACHINE, layout::kName);
   key.Close();
 
-  RegistryKey directions(registry);
-  directions.Open(HKEY_LOCAL_MACHINE, FormatPath(layout::kSystemBaseKey, layout::kDirections), KEY_READ);
-  base.basePath = directions.ReadString(layout::kBasePath);
-  base.systemPath = directions.ReadString(layout::kSystemPath);
+  RegistryKey directions(loading.Registry());
+  if (loading.Open(directions, HKEY_LOCAL_MACHINE, FormatPath(layout::kSystemBaseKey, layout::kDirections))) {
+    base.basePath = loading.ReadString(directions, HKEY_LOCAL_MACHINE, layout::kBasePath);
+    base.systemPath = loading.ReadString(directions, HKEY_LOCAL_MACHINE, layout::kSystemPath);
+  }
   base.regKey = layout::kSystemBaseKey;
   base.isPublic = 1;
-  ReadDirections(registry, HKEY_LOCAL_MACHINE, directions, base, false);
+  ReadDirections(loading, HKEY_LOCAL_MACHINE, directions, base, false);
 }
 
-void LoadBases(Catalogue& catalogue, int isPublic) {
-  platform::Registry& registry = catalogue.Registry();
+void LoadBases(Catalogue& catalogue, Loading& loading, int isPublic) {
   const HKEY root = BaseRoot(isPublic != 0);
-  RegistryKey basesKey(registry);
-  basesKey.Open(root, layout::kBasesKey, KEY_READ);
+  RegistryKey basesKey(loading.Registry());
+  if (!loading.Open(basesKey, root, layout::kBasesKey)) return;
   DWORD index = 0;
   std::string uuid;
   while (basesKey.NextSubkey(index, uuid)) {
     BaseRecord base;
     const std::string baseKeyPath = FormatPath(layout::kBasesKey, uuid);
     {
-      RegistryKey baseKey(registry);
-      baseKey.Open(root, baseKeyPath, KEY_READ);
-      base.name = baseKey.ReadString(layout::kName);
+      RegistryKey baseKey(loading.Registry());
+      if (loading.Open(baseKey, root, baseKeyPath)) base.name = loading.ReadString(baseKey, root, layout::kName);
     }
     const std::string directionsPath = FormatPath(baseKeyPath, layout::kDirections);
     base.regKey = directionsPath;
-    RegistryKey directions(registry);
-    directions.Open(root, directionsPath, KEY_READ);
-    base.basePath = directions.ReadString(layout::kBasePath);
+    RegistryKey directions(loading.Registry());
+    if (loading.Open(directions, root, directionsPath))
+      base.basePath = loading.ReadString(directions, root, layout::kBasePath);
     base.uuid = uuid;
     base.lockState = 0;
     base.isPublic = isPublic;
-    ReadDirections(registry, root, directions, base, true);
+    ReadDirections(loading, root, directions, base, true);
     if (!isPublic) base.owner = catalogue.currentUser;
     catalogue.bases.Append(std::move(base));
   }
+  loading.Note(basesKey, root);
 }
 
 }  // namespace
@@ -90,12 +129,14 @@ void Catalogue::Load() {
   editMode = 0;
   editUser.clear();
   currentUser.clear();
+  loadFailure_ = LoadFailure();
+  Loading loading(Registry(), loadFailure_);
   BaseRecord system;
-  LoadSystemBase(Registry(), system);
+  LoadSystemBase(loading, system);
   system.isDefault = 1;
   bases.Append(std::move(system));
-  LoadBases(*this, 1);
-  LoadBases(*this, 0);
+  LoadBases(*this, loading, 1);
+  LoadBases(*this, loading, 0);
 }
 
 }  // namespace zx::catalogue

@@ -13,10 +13,17 @@ namespace zx::catalogue {
 // when none can be made; *status (when given) tells why.
 std::string NewGuid(const Catalogue& catalogue, HRESULT* status = nullptr);
 
+// Whether folders of bases may be made: the loading's failure when the
+// catalogue could not be read whole, kNoInstalledSystem when there is no
+// bases folder (nothing is ever made relative to the current folder),
+// otherwise S_OK.
+HRESULT CheckBasesFolder(const Catalogue& catalogue);
+
 // The bases folder: beside the system base's folder, named "Bases".
 std::string BasesFolder(const Catalogue& catalogue);
 // The path of a name inside the bases folder; makes the bases folder on the
-// way (its result not looked at).
+// way (its result not looked at). Only once CheckBasesFolder has let folders
+// be made.
 std::string BasesFolderPath(const Catalogue& catalogue, const std::string& name);
 
 // Sets the record's regKey to its "Directions" key. With write set, also

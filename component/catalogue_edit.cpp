@@ -34,6 +34,8 @@ HRESULT CatalogueObject::AddBase(BSTR Name, LONG Public, IUnknown** pBase) {
 HRESULT CatalogueObject::RemoveBase(VARIANT vtBase) {
   const HRESULT allowed = users::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
+  // A catalogue read in part cannot tell which folders the bases it missed use.
+  if (FAILED(catalogue_->Failure().status)) return catalogue_->Failure().status;
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return lock.Status();
   return catalogue::RemoveBase(*catalogue_, &vtBase);

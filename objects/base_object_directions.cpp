@@ -1,5 +1,6 @@
 // Adding and removing a base's directions, under the bases lock, on a base
 // found still registered as this catalogue loaded it.
+#include "catalogue/creating.h"
 #include "catalogue/folder_guard.h"
 #include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
@@ -27,6 +28,8 @@ HRESULT BaseObject::AddDirection(LONG nDirID, BSTR GenDict, LONG nLicNumb, IUnkn
   bool installed = false;
   HRESULT installStatus = S_OK;
   if (FindDirection(nDirID) < 0) {
+    const HRESULT allowed = catalogue::CheckBasesFolder(*catalogue);
+    if (FAILED(allowed)) return allowed;
     // A direction is a clone of the system base's direction of the same
     // identifier; without one there is nothing to clone, and nothing is
     // copied or created.

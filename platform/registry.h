@@ -8,6 +8,8 @@
 // Tests wrap the default in a fault-injecting registry.
 #pragma once
 
+#include <string>
+
 #include "platform/com.h"
 
 namespace zx::platform {
@@ -67,5 +69,9 @@ class KeyHandle {
 // The build's own registry: the real one on Windows, the store under the
 // platform root on Linux. Lives as long as the process.
 Registry& SystemRegistry();
+
+// Where the build's registry keeps a root's keys, for messages: on Linux the
+// store's database file; empty on Windows, whose hives are the system's.
+std::string RegistryFileOf(HKEY root);
 
 }  // namespace zx::platform

@@ -449,4 +449,9 @@ Registry& SystemRegistry() { return TheRegistry(); }
 
 void ResetRegistryStores() { TheRegistry().Reset(); }
 
+std::string RegistryFileOf(HKEY root) {
+  const int rootIndex = RootIndex(root);
+  return rootIndex < 0 ? std::string() : StorePath(rootIndex);
+}
+
 }  // namespace zx::platform

@@ -40,4 +40,6 @@ Registry& SystemRegistry() {
   return *registry;
 }
 
+std::string RegistryFileOf(HKEY) { return std::string(); }
+
 }  // namespace zx::platform

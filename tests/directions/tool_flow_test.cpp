@@ -97,7 +97,7 @@ TEST_F(ToolFlow, RefusalsAndWrongUsage) {
   };
   const Case cases[] = {
       {"add-direction Technology 77", 1, "the system base has no direction 77"},
-      {"add-direction Technology 1B --gendict /no/such/file.gd", 1, "failed (0x80004005)"},
+      {"add-direction Technology 1B --gendict /no/such/file.gd", 1, "add-direction failed: unspecified failure (0x80004005)"},
       {"remove-direction Technology 1A", 1, "the base has no direction 1A"},
       {"remove-direction 0 1A", 1, "the base has no direction 1A"},
       {"move 0 --private", 1, "the system base does not move"},

@@ -210,19 +210,20 @@ TEST_F(AddBaseTest, ExistingFolderIsUsedAndMissingOutArgumentStillCreates) {
   EXPECT_EQ(Text(second.Get(), &IEDBase::get_Name), "Quiet(1)");
 }
 
-TEST_F(AddBaseTest, SystemFolderWithoutBackslashPutsBasesIntoTheCurrentFolder) {
+TEST_F(AddBaseTest, SystemFolderWithoutBackslashMakesNothingInTheCurrentFolder) {
   SetString(HKEY_LOCAL_MACHINE, kSystemKey + "\\Directions", "EdBasePath", "EDBase");
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(ScratchFolderNative());
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   EnterEditMode(*catalogue);
-  ComPtr<IEDBase> base = Add(*catalogue, "Relative", 1);
-  const bool made = std::filesystem::is_directory(std::filesystem::path(ScratchFolderNative()) / "Bases" /
-                                                  catalogue->State().bases[1].uuid);
+  HRESULT status = S_OK;
+  ComPtr<IEDBase> base = Add(*catalogue, "Relative", 1, &status);
+  const bool made = std::filesystem::exists(std::filesystem::path(ScratchFolderNative()) / "Bases");
   std::filesystem::current_path(previous);
-  ASSERT_TRUE(base);
-  EXPECT_EQ(Text(base.Get(), &IEDBase::get_Path), "Bases\\" + catalogue->State().bases[1].uuid);
-  EXPECT_TRUE(made);
+  EXPECT_FALSE(base);
+  EXPECT_EQ(status, catalogue::kNoInstalledSystem);
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kBasesKey));
 }
 
 HRESULT NoGuid(GUID*) { return E_UNEXPECTED; }

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/platform_root.h"
+#include "platform/registry.h"
 #include "tests/support/edit_machine.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tool_process.h"
@@ -43,11 +46,11 @@ class EditToolTest : public EditMachine {
     platform::SystemFileSystem().MakeFolder(SystemFolder());
     // The prefix of the Windows build is the tool's machine: a machine there
     // already is not ours to change.
-    ASSERT_EQ(Run("list --json"), 0) << errors_;
-    if (out_.find("\"position\":1") != std::string::npos || out_.find("\"basePath\":\"\"") == std::string::npos) {
+    if (Run("list --json") == 0) {
       skipped_ = true;
-      GTEST_SKIP() << "the tool's machine holds bases of its own";
+      GTEST_SKIP() << "the tool's machine holds a system of its own";
     }
+    ASSERT_TRUE(Complains("holds no installed system")) << errors_;
     Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
                           "[HKEY_LOCAL_MACHINE\\" + kSystemKey + "\\Directions]\r\n\"EdBasePath\"=" +
                           RegString(SystemFolder()) + "\r\n\"Path\"=" + RegString(kernel_ + "\\System") +
@@ -66,6 +69,13 @@ class EditToolTest : public EditMachine {
   static std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(Native(name), std::ios::binary) << bytes;
+  }
+  static std::string ReadNative(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void WriteNative(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
   static std::string Read(const std::string& name) {
     std::ifstream in(Native(name), std::ios::binary);
@@ -196,6 +206,34 @@ TEST_F(EditToolTest, EveryCommandReadsBaseAlikeAndReachesNumbersByName) {
   EXPECT_FALSE(Says("\"position\":1")) << out_;
 }
 
+// The tool's own machine without a system base: every catalogue command says
+// so and fails, and `add` makes nothing anywhere, the current folder
+// included.
+TEST_F(EditToolTest, RootWithoutAnInstalledSystemIsToldAndNothingIsMade) {
+  const std::string work = ScratchFolderNative() + "/work";
+  std::filesystem::create_directories(work);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{previous};
+
+  Write("uninstall.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n");
+  ASSERT_EQ(Run("reg import " + Quote(Native("uninstall.reg"))), 0) << errors_;
+  for (const char* words : {"list", "list --json", "show 0", "add Notes --public", "add Notes", "remove 1"}) {
+    EXPECT_EQ(Run(words), 1) << words;
+    EXPECT_TRUE(Complains("holds no installed system")) << words << ": " << errors_;
+    EXPECT_TRUE(out_.empty()) << words << ": " << out_;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+  EXPECT_FALSE(FolderExists(BasesFolder()));
+  // Installed again, the catalogue holds the system base alone.
+  ASSERT_EQ(Run("reg import " + Quote(Native("seed.reg"))), 0) << errors_;
+  ASSERT_EQ(Run("list --json"), 0) << errors_;
+  EXPECT_FALSE(Says("\"position\":1")) << out_;
+}
+
 #if !defined(_WIN32)
 // On a terminal a name's control characters are shown, not obeyed; into a
 // file or a pipe every byte goes as it is.
@@ -215,6 +253,72 @@ TEST_F(EditToolTest, NamesWithControlCharactersAreEscapedOnATerminal) {
     EXPECT_EQ(shown.find('\x07'), std::string::npos) << command << ": " << shown;
     EXPECT_NE(shown.find("red\\x1B[31m\\x07\\u009B"), std::string::npos) << command << ": " << shown;
   }
+}
+#endif
+
+#if !defined(_WIN32)
+// A mistyped root holds nothing: said, and not made.
+TEST_F(EditToolTest, MistypedRootIsToldAndNotMade) {
+  const std::string typo = ScratchFolderNative() + "/no-such-root";
+  for (const char* words : {"list", "add Notes --public"}) {
+    EXPECT_EQ(Run("--root " + Quote(typo) + " " + words), 1) << words;
+    EXPECT_TRUE(Complains(typo + " holds no installed system")) << words << ": " << errors_;
+    EXPECT_TRUE(Complains("is --root right?")) << errors_;
+  }
+  EXPECT_FALSE(std::filesystem::exists(typo));
+}
+
+// A damaged machine store: the tool names the database file, fails, and
+// neither reads it as empty nor writes anything.
+TEST_F(EditToolTest, DamagedStoreIsNamedAndNothingIsMade) {
+  const std::string registry = platform::Root() + "/registry";
+  const std::string store = registry + "/HKEY_LOCAL_MACHINE.db";
+  // Whatever the tool left in the log is moved into the database file by
+  // the last connection's close.
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, platform::SystemRegistry().OpenKey(HKEY_LOCAL_MACHINE, kSystemKey.c_str(), 0, KEY_READ, &key));
+    platform::SystemRegistry().CloseKey(key);
+    platform::SetRoot(platform::Root());
+  }
+  const std::string whole = ReadNative(store);
+  ASSERT_GT(whole.size(), 4096u);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"cut short", [&] { WriteNative(store, whole.substr(0, whole.size() / 2)); }, " is damaged"},
+      {"cut to nothing", [&] { WriteNative(store, ""); }, " is damaged"},
+      {"garbage", [&] { WriteNative(store, std::string(whole.size(), '\x5A')); }, " is damaged"},
+      {"registry folder a file",
+       [&] {
+         std::filesystem::rename(registry, registry + ".moved");
+         WriteNative(registry, "a file");
+       },
+       " cannot be read"},
+  };
+  const std::string work = ScratchFolderNative() + "/work";
+  std::filesystem::create_directories(work);
+  for (const Case& c : cases) {
+    c.damage();
+    const std::string damaged = ReadNative(std::filesystem::is_directory(registry) ? store : registry);
+    for (const char* words : {"list", "add Notes --public"}) {
+      EXPECT_EQ(Run(words), 1) << c.what << ": " << words;
+      EXPECT_TRUE(Complains("the registry database " + store + " (HKEY_LOCAL_MACHINE)" + c.told))
+          << c.what << ": " << errors_;
+      EXPECT_TRUE(out_.empty()) << c.what << ": " << out_;
+    }
+    EXPECT_EQ(damaged, ReadNative(std::filesystem::is_directory(registry) ? store : registry)) << c.what;
+    EXPECT_FALSE(FolderExists(BasesFolder())) << c.what;
+    if (!std::filesystem::is_directory(registry)) {
+      std::filesystem::remove(registry);
+      std::filesystem::rename(registry + ".moved", registry);
+    }
+    WriteNative(store, whole);
+  }
+  ASSERT_EQ(Run("list"), 0) << errors_;
 }
 #endif
 

@@ -7,20 +7,15 @@
 
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
+#include "platform/status_text.h"
 #include "platform/variant.h"
 
 namespace zx::tool {
 namespace {
 
-std::string Status(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
-
 bool Check(HRESULT status, const char* what, std::string& error) {
   if (SUCCEEDED(status)) return true;
-  error = std::string(what) + " failed with " + Status(status);
+  error = std::string(what) + " failed: " + platform::StatusText(status);
   return false;
 }
 
@@ -106,7 +101,7 @@ bool FindBase(component::CatalogueObject& catalogue, const std::string& selector
   Variant value = BaseSelector(selector, byName);
   const HRESULT status = catalogue.State().ResolveBaseSelector(value.Get(), &position);
   if (FAILED(status)) {
-    error = "no base " + selector + " (" + Status(status) + ")";
+    error = "no base " + selector + ": " + platform::StatusText(status);
     return false;
   }
   return true;

@@ -1,6 +1,5 @@
 // cfb ls|pack|unpack: compound files for people and scripts, through the
 // structured-storage interfaces only.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "platform/com.h"
 #include "platform/com_ptr.h"
 #include "platform/file_replace.h"
+#include "platform/status_text.h"
 #include "platform/strings.h"
 #include "platform/unicode.h"
 #include "tools/admin/commands.h"
@@ -26,11 +26,7 @@ namespace fs = std::filesystem;
 constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr DWORD kRead = STGM_SHARE_EXCLUSIVE | STGM_READ;
 
-std::string Status(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
+std::string Status(HRESULT status) { return platform::StatusText(status); }
 
 const OLECHAR* O(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }
 

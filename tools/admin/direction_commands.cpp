@@ -15,16 +15,11 @@
 #include "platform/variant.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
-
-std::string Status(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
 
 // A file argument as the component takes it: a Windows path; an absolute
 // POSIX path is on drive Z:, the file system's root.
@@ -62,11 +57,8 @@ struct Target {
 };
 
 bool OpenBase(const Invocation& call, const std::string& selector, bool byName, Target& target) {
-  target.catalogue = component::CreateCatalogue();
-  if (!target.catalogue) {
-    *call.err << "zexedbase: out of memory\n";
-    return false;
-  }
+  target.catalogue = OpenCatalogue(call);
+  if (!target.catalogue) return false;
   long position = -1;
   std::string error;
   if (!FindBase(*target.catalogue, selector, byName, position, error)) {
@@ -76,9 +68,9 @@ bool OpenBase(const Invocation& call, const std::string& selector, bool byName, 
   ComPtr<IUnknown> unknown;
   Variant at = Variant::I4(static_cast<LONG>(position));
   const HRESULT status = target.catalogue->get_Base(*at, unknown.Put());
-  if (SUCCEEDED(status) && unknown) unknown.As(&target.base);
+  const HRESULT queried = SUCCEEDED(status) && unknown ? unknown.As(&target.base) : status;
   if (!target.base) {
-    *call.err << "zexedbase: no base object for " << selector << " (" << Status(status) << ")\n";
+    Failed(call, "no base object for " + selector, FAILED(queried) ? queried : E_FAIL);
     return false;
   }
   return true;
@@ -87,25 +79,29 @@ bool OpenBase(const Invocation& call, const std::string& selector, bool byName, 
 // Reports a status of the base operations: S_FALSE is a locked base.
 int Report(const Invocation& call, HRESULT status, const std::string& what) {
   if (status == S_OK) return 0;
-  if (status == S_FALSE)
+  if (status == S_FALSE) {
     *call.err << "zexedbase: " << what << ": the base is locked; nothing changed\n";
-  else
-    *call.err << "zexedbase: " << what << " failed (" << Status(status) << ")\n";
-  return 1;
+    return 1;
+  }
+  return Failed(call, what + " failed", FAILED(status) ? status : E_UNEXPECTED);
 }
 
-void PrintDirection(const Invocation& call, IEDBaseDirection* direction) {
+// Prints what the direction object tells; 1 with the failure told when it
+// cannot.
+int PrintDirection(const Invocation& call, IEDBaseDirection* direction) {
   Bstr name, path, genDict;
   LONG dirId = 0, needRebuild = 0;
-  direction->get_DirID(&dirId);
-  direction->get_Name(name.Put());
-  direction->get_Path(path.Put());
-  direction->GetGenDict(genDict.Put());
-  direction->get_NeedRebuild(&needRebuild);
+  HRESULT status = direction->get_DirID(&dirId);
+  if (SUCCEEDED(status)) status = direction->get_Name(name.Put());
+  if (SUCCEEDED(status)) status = direction->get_Path(path.Put());
+  if (SUCCEEDED(status)) status = direction->GetGenDict(genDict.Put());
+  if (SUCCEEDED(status)) status = direction->get_NeedRebuild(&needRebuild);
+  if (FAILED(status)) return Failed(call, "reading the direction failed", status);
   char id[16];
   std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(dirId));
   *call.out << "direction " << id << " " << Shown(name.Text()) << "\n  folder        " << Shown(path.Text())
             << "\n  general dict  " << Shown(genDict.Text()) << "\n  needs rebuild " << needRebuild << "\n";
+  return 0;
 }
 
 int AddDirection(const Invocation& call) {
@@ -143,9 +139,9 @@ int AddDirection(const Invocation& call) {
   }
   if (const int code = Report(call, status, "add-direction")) return code;
   ComPtr<IEDBaseDirection> direction;
-  if (unknown) unknown.As(&direction);
-  if (direction) PrintDirection(call, direction.Get());
-  return 0;
+  const HRESULT queried = unknown ? unknown.As(&direction) : E_POINTER;
+  if (!direction) return Failed(call, "add-direction gave no direction", FAILED(queried) ? queried : E_FAIL);
+  return PrintDirection(call, direction.Get());
 }
 
 int RemoveDirection(const Invocation& call) {
@@ -191,17 +187,17 @@ int SetGenDict(const Invocation& call) {
   if (!OpenBase(call, words[0], byName, target)) return 1;
   ComPtr<IUnknown> unknown;
   Variant selector = Variant::I4(dirId);
-  target.base->get_Direction(*selector, unknown.Put());
-  ComPtr<IEDBaseDirection> direction;
-  if (unknown) unknown.As(&direction);
-  if (!direction) {
+  const HRESULT found = target.base->get_Direction(*selector, unknown.Put());
+  if (found == E_INVALIDARG) {
     *call.err << "zexedbase: the base has no direction " << words[1] << "\n";
     return 1;
   }
+  ComPtr<IEDBaseDirection> direction;
+  const HRESULT queried = SUCCEEDED(found) && unknown ? unknown.As(&direction) : found;
+  if (!direction) return Failed(call, "no direction object for " + words[1], FAILED(queried) ? queried : E_FAIL);
   Bstr file(words.size() == 3 ? WindowsPath(words[2]) : std::string());
   if (const int code = Report(call, direction->SetGenDict(file.Get(), licence), "set-gendict")) return code;
-  PrintDirection(call, direction.Get());
-  return 0;
+  return PrintDirection(call, direction.Get());
 }
 
 int Move(const Invocation& call) {

@@ -1,7 +1,6 @@
 // zexedbase add NAME [--public], remove BASE, rename BASE NEWNAME: changing
 // the set of bases through the catalogue, in edit mode for the user given by
 // --user (default: the login name).
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/variant.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
@@ -46,21 +46,16 @@ bool ParseEdit(std::vector<std::string> args, bool publicAllowed, EditArguments&
   return true;
 }
 
-std::string Hex(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
-
-// A catalogue in edit mode for the user; empty when memory runs out.
+// A catalogue in edit mode for the user; empty, with the reason told, when
+// there is none to edit.
 ComPtr<component::CatalogueObject> EditCatalogue(const Invocation& call, const std::string& user) {
-  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
-  if (!catalogue) {
-    *call.err << "zexedbase: out of memory\n";
+  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
+  if (!catalogue) return {};
+  Bstr editUser(user);
+  if (const HRESULT status = catalogue->SetEditMode(editUser.Get(), 1); FAILED(status)) {
+    Failed(call, "cannot enter edit mode", status);
     return {};
   }
-  Bstr editUser(user);
-  catalogue->SetEditMode(editUser.Get(), 1);
   return catalogue;
 }
 
@@ -77,12 +72,9 @@ int Add(const Invocation& call) {
   Bstr name(parsed.words[0]);
   ComPtr<IUnknown> unknown;
   const HRESULT status = catalogue->AddBase(name.Get(), parsed.isPublic ? 1 : 0, unknown.Put());
-  if (FAILED(status)) {
-    *call.err << "zexedbase: cannot add base " << platform::ToUtf8(parsed.words[0]) << " (" << Hex(status) << ")\n";
-    return 1;
-  }
+  if (FAILED(status)) return Failed(call, "cannot add base " + platform::ToUtf8(parsed.words[0]), status);
   SHORT count = 0;
-  catalogue->get_Count(&count);
+  if (const HRESULT counted = catalogue->get_Count(&count); FAILED(counted)) return Failed(call, "Count", counted);
   BaseView view;
   if (!ViewBase(*catalogue, count - 1, view, error)) {
     *call.err << "zexedbase: " << error << "\n";
@@ -117,10 +109,8 @@ int Remove(const Invocation& call) {
   const HRESULT status = catalogue->RemoveBase(*selector);
   const catalogue::RecordList<catalogue::BaseRecord>& after = catalogue->State().bases;
   if (FAILED(status) && after.size() == before.size()) {
-    *call.err << "zexedbase: cannot remove base " << platform::ToUtf8(base)
-              << (position == 0 ? ": it is the system base, the template of every other base" : "") << " ("
-              << Hex(status) << ")\n";
-    return 1;
+    const std::string why = position == 0 ? ": it is the system base, the template of every other base" : "";
+    return Failed(call, "cannot remove base " + platform::ToUtf8(base) + why, status);
   }
   std::size_t gone = 0;
   while (gone < after.size() && after[gone].uuid == before[gone].uuid && after[gone].isPublic == before[gone].isPublic)
@@ -129,9 +119,8 @@ int Remove(const Invocation& call) {
             << ")\n";
   if (FAILED(status)) {
     // The base is unregistered; what stayed of its folder is no base's.
-    *call.err << "zexedbase: the folder " << platform::ToUtf8(before[gone].basePath)
-              << " could not be wholly deleted (" << Hex(status) << ")\n";
-    return 1;
+    return Failed(call, "the folder " + platform::ToUtf8(before[gone].basePath) + " could not be wholly deleted",
+                  status);
   }
   return 0;
 }
@@ -160,11 +149,11 @@ int Rename(const Invocation& call) {
   if (SUCCEEDED(status)) status = base->get_Name(oldName.Put());
   Bstr newName(parsed.words[1]);
   if (SUCCEEDED(status)) status = base->put_Name(newName.Get());
-  if (status != S_OK) {
-    *call.err << "zexedbase: cannot rename base " << platform::ToUtf8(parsed.words[0])
-              << (status == S_FALSE ? ": it is locked" : "") << " (" << Hex(status) << ")\n";
+  if (status == S_FALSE) {
+    *call.err << "zexedbase: cannot rename base " << platform::ToUtf8(parsed.words[0]) << ": it is locked\n";
     return 1;
   }
+  if (FAILED(status)) return Failed(call, "cannot rename base " + platform::ToUtf8(parsed.words[0]), status);
   *call.out << "renamed base " << position << " from " << Shown(oldName.Text()) << " to "
             << Shown(parsed.words[1]) << "\n";
   return 0;

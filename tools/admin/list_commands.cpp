@@ -10,6 +10,7 @@
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/json_writer.h"
+#include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
@@ -123,15 +124,12 @@ int List(const Invocation& call) {
     *call.err << "usage: zexedbase list [--all] [--json]\n";
     return 2;
   }
-  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
-  if (!catalogue) {
-    *call.err << "zexedbase: out of memory\n";
-    return 1;
-  }
+  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
+  if (!catalogue) return 1;
   // With --all, the bases of every user from the users lists too.
   if (all) catalogue->AddAllBases();
   SHORT count = 0;
-  catalogue->get_Count(&count);
+  if (const HRESULT status = catalogue->get_Count(&count); FAILED(status)) return Failed(call, "Count", status);
   JsonWriter writer(*call.out);
   if (json) writer.BeginArray();
   for (long position = 0; position < count; ++position) {
@@ -163,11 +161,8 @@ int Show(const Invocation& call) {
     *call.err << "usage: zexedbase show BASE [--name] [--json]\n";
     return 2;
   }
-  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
-  if (!catalogue) {
-    *call.err << "zexedbase: out of memory\n";
-    return 1;
-  }
+  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
+  if (!catalogue) return 1;
   long position = -1;
   std::string error;
   BaseView view;

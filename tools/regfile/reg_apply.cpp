@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/status_text.h"
 #include "tools/regfile/registry_path.h"
 
 namespace zx::regfile {
@@ -9,7 +10,7 @@ namespace {
 
 bool Fail(RegError* error, const RegOperation& operation, const std::string& what, LONG status) {
   error->line = operation.line;
-  error->message = what + " (error " + std::to_string(status) + ")";
+  error->message = what + ": " + platform::ErrorText(status);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/status_text.h"
 #include "platform/strings.h"
 #include "tools/regfile/reg_roots.h"
 #include "tools/regfile/reg_value_format.h"
@@ -17,7 +18,7 @@ constexpr DWORD kKeyNameBuffer = 1024;
 
 bool Fail(RegError* error, std::string message, LONG status) {
   error->line = 0;
-  error->message = std::move(message) + " (error " + std::to_string(status) + ")";
+  error->message = std::move(message) + ": " + platform::ErrorText(status);
   return false;
 }
 

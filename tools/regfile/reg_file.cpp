@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/status_text.h"
 #include "tools/regfile/reg_apply.h"
 #include "tools/regfile/reg_export.h"
 #include "tools/regfile/reg_parser.h"
@@ -12,7 +13,7 @@ namespace {
 
 bool FileFail(RegError* error, const std::string& what, DWORD status) {
   error->line = 0;
-  error->message = what + " (error " + std::to_string(status) + ")";
+  error->message = what + ": " + platform::ErrorText(status);
   return false;
 }
 
