@@ -130,6 +130,7 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   if (!storage) Fail(E_POINTER);
   ReadIdentity(catalogue, storage, record, mode);
 
+  if (const HRESULT allowed = catalogue::CheckBasesFolder(catalogue); FAILED(allowed)) Fail(allowed);
   record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
   catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used again
 

@@ -340,6 +340,17 @@ TEST_F(ArchiveTest, IncompleteArchivesFailBeforeAnythingIsMade) {
   }
 }
 
+TEST_F(ArchiveTest, WithoutAnInstalledSystemLoadingMakesNothing) {
+  const std::string path = SavedLaw();
+  SetString(HKEY_LOCAL_MACHINE, kSystemKey + "\\Directions", "EdBasePath", "");
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  EnterEditMode(*catalogue);
+  EXPECT_EQ(Load(*catalogue, path, 1), catalogue::kNoInstalledSystem);
+  EXPECT_EQ(catalogue->State().bases.size(), 2u);
+  EXPECT_EQ(BaseFolders(), std::vector<std::string>{kGuidA});
+  EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE, kBasesKey), std::vector<std::string>{kGuidA});
+}
+
 TEST_F(ArchiveTest, StorageRoundTripLeavesNoRegistryEntry) {
   const std::string path = NewFilePath("client");
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
