@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/bases_lock.h"
@@ -16,8 +18,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The tool's own machine holds an installed system while one lives, so that
+// the tool's catalogue commands go on to the lock: the sandbox's on Linux,
+// the prefix's under Wine, where one already there is left as it is.
+class SystemForTheTool {
+ public:
+  SystemForTheTool() {
+    if (ToolProcess({"list"}).Wait() == 0) return;
+    Import("install.reg", "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Zerode6DO\\Directions]\r\n\"EdBasePath\"=\"" +
+                              Escaped(ScratchFolder() + "\\EDBase") + "\"\r\n");
+    installed_ = true;
+  }
+  ~SystemForTheTool() {
+    if (installed_) Import("uninstall.reg", "[-HKEY_LOCAL_MACHINE\\Software\\Corvane\\Zerode6DO]\r\n");
+  }
+
+ private:
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+  }
+  static void Import(const std::string& name, const std::string& keys) {
+    const std::string path = ScratchFolderNative() + "/" + name;
+    std::ofstream(path, std::ios::binary) << "REGEDIT4\r\n\r\n" << keys;
+    EXPECT_EQ(ToolProcess({"reg", "import", path}).Wait(), 0) << name;
+  }
+  bool installed_ = false;
+};
+
 TEST(BasesLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
   FreshMachine();
+  SystemForTheTool system;
   std::unique_ptr<ToolProcess> tool;
   {
     platform::BasesLock lock;

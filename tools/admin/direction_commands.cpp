@@ -214,10 +214,7 @@ int Move(const Invocation& call) {
     *call.err << "zexedbase: the system base does not move\n";
     return 1;
   }
-  if (FAILED(status)) {
-    *call.err << "zexedbase: move failed (" << Status(status) << "); the base stays where it was\n";
-    return 1;
-  }
+  if (FAILED(status)) return Failed(call, "move failed, the base stays where it was", status);
   return Report(call, status, "move");
 }
 
