@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/file_replace.h"
 #include "platform/platform_root.h"
+#include "platform/status_text.h"
 #include "platform/strings.h"
 #include "platform/variant.h"
 #include "storage/base_inspection.h"
@@ -23,6 +24,7 @@
 #include "tools/admin/commands.h"
 #include "tools/admin/terminal_text.h"
 #include "tools/admin/json_writer.h"
+#include "tools/admin/reporting.h"
 
 namespace zx::tool {
 namespace {
@@ -107,7 +109,7 @@ std::string Explain(HRESULT status) {
   } else if (status == E_FAIL) {
     words = "a file could not be opened, read or written";
   } else {
-    words = "failure";
+    return platform::StatusText(status);
   }
   return words + " (" + Hex(status) + ")";
 }
@@ -220,11 +222,8 @@ int Save(const Invocation& call) {
     *call.err << "usage: zexedbase save BASE FILE [--name] [--storage NAME] [--quiet]\n";
     return 2;
   }
-  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
-  if (!catalogue) {
-    *call.err << "zexedbase: out of memory\n";
-    return 1;
-  }
+  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
+  if (!catalogue) return 1;
   long position = -1;
   if (!SelectBase(call, *catalogue, parsed.words[0], parsed.byName, position)) return 1;
   // Counts every file anew even without a bar: progress also carries Ctrl-C.
@@ -266,11 +265,8 @@ int Load(const Invocation& call) {
     return 2;
   }
   const std::string& file = parsed.words[0];
-  ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
-  if (!catalogue) {
-    *call.err << "zexedbase: out of memory\n";
-    return 1;
-  }
+  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
+  if (!catalogue) return 1;
   storage::StoredBase stored;
   if (!InspectFile(call, catalogue->State(), file, stored)) return 1;
   Bstr user(parsed.user);
