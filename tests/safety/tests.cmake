@@ -6,6 +6,11 @@ add_dependencies(zx_test_safety zexedbase_tool zxengine)
 target_compile_definitions(zx_test_safety PRIVATE ZX_TOOL_PATH="$<TARGET_FILE:zexedbase_tool>"
                                                   ZX_ENGINE_FILE="$<TARGET_FILE:zxengine>")
 set_tests_properties(safety PROPERTIES RESOURCE_LOCK zxengine_registration)
+if(ZX_WINDOWS)
+  # The lock test installs a system into the prefix's registry, the tool's
+  # machine under Wine, which the edit tests' tool runs change too.
+  set_tests_properties(safety PROPERTIES RESOURCE_LOCK "zxengine_registration;zexedbase_tool_machine")
+endif()
 if(NOT ZX_WINDOWS)
   add_library(zx_kill_at_sync SHARED ${CMAKE_SOURCE_DIR}/tests/support/kill_at_sync/kill_at_sync.c)
   target_link_libraries(zx_kill_at_sync PRIVATE ${CMAKE_DL_LIBS})
