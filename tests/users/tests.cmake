@@ -3,3 +3,8 @@
 target_sources(zx_test_users PRIVATE ${CMAKE_SOURCE_DIR}/tests/storage/storage_machine.cpp)
 add_dependencies(zx_test_users zexedbase_tool)
 target_compile_definitions(zx_test_users PRIVATE ZX_TOOL_PATH="$<TARGET_FILE:zexedbase_tool>")
+if(ZX_WINDOWS)
+  # Under Wine the tool's machine is the prefix's registry, shared by every
+  # test program that runs the tool on it.
+  set_tests_properties(users PROPERTIES RESOURCE_LOCK zexedbase_tool_machine)
+endif()

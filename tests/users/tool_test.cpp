@@ -34,11 +34,11 @@ class UsersToolTest : public UsersMachine {
     kernel_ = ScratchFolder() + "\\Kernel";
     platform::SystemFileSystem().MakeFolder(kernel_);
     platform::SystemFileSystem().MakeFolder(SystemFolder());
-    ASSERT_EQ(Run("list --json"), 0) << errors_;
-    if (out_.find("\"position\":1") != std::string::npos || out_.find("\"basePath\":\"\"") == std::string::npos) {
+    if (Run("list --json") == 0) {
       skipped_ = true;
-      GTEST_SKIP() << "the tool's machine holds bases of its own";
+      GTEST_SKIP() << "the tool's machine holds a system of its own";
     }
+    ASSERT_TRUE(errors_.find("holds no installed system") != std::string::npos) << errors_;
     Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
                           "[HKEY_LOCAL_MACHINE\\" + kSystemKey + "\\Directions]\r\n\"EdBasePath\"=" +
                           RegString(SystemFolder()) + "\r\n\"Path\"=" + RegString(kernel_ + "\\System") +
