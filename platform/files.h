@@ -50,6 +50,10 @@ class FileSystem {
   virtual bool RemoveFolder(const std::string& path) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
   virtual bool CopyOneFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+  // Moves a file or a folder with everything in it to a new path on the same
+  // drive, as MoveFileA does: an existing target is refused
+  // (ERROR_ALREADY_EXISTS), a link moves as itself.
+  virtual bool MoveEntry(const std::string& from, const std::string& to) = 0;
   // The entries matching the pattern ("C:\B\*.*", "C:\S\er\flex.*"), "." and
   // ".." included where the platform lists them. A missing folder gives none.
   virtual std::vector<FolderEntry> ListFolder(const std::string& pattern) = 0;

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,25 @@ class PosixFileSystem final : public FileSystem {
       if (created) unlink(target.c_str());  // no half copy left behind
       return SetError(error);
     }
+    return SetError(ERROR_SUCCESS);
+  }
+
+  bool MoveEntry(const std::string& from, const std::string& to) override {
+    const std::string source = MapWindowsPath(from).native;
+    const std::string target = MapWindowsPath(to).native;
+    if (source.empty() || target.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    struct stat info{};
+    if (lstat(source.c_str(), &info) != 0) return SetError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFor(errno, source));
+    if (S_ISREG(info.st_mode) && files::IsOpenElsewhere(source)) return SetError(ERROR_SHARING_VIOLATION);
+    // One step that never replaces what is there: the entry is at its old
+    // place or at its new one, whenever the process or the machine stops.
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return SetError(ERROR_ALREADY_EXISTS);
+      if (errno == ENOENT) return SetError(ERROR_PATH_NOT_FOUND);
+      return SetError(ErrorFor(errno, target));
+    }
+    SyncFolderOf(target);
+    SyncFolderOf(source);
     return SetError(ERROR_SUCCESS);
   }
 

@@ -95,6 +95,10 @@ class Win32FileSystem final : public FileSystem {
     return Record(CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE));
   }
 
+  bool MoveEntry(const std::string& from, const std::string& to) override {
+    return Record(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+  }
+
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override {
     std::vector<FolderEntry> entries;
     const std::size_t split = pattern.find_last_of("\\/");

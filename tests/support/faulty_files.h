@@ -43,6 +43,7 @@ class FaultyFiles final : public platform::FileSystem {
   std::vector<platform::FolderEntry> ListFolder(const std::string& pattern) override;
   std::unique_ptr<platform::FileReader> OpenRead(const std::string& path) override;
   std::unique_ptr<platform::FileWriter> OpenWrite(const std::string& path) override;
+  bool MoveEntry(const std::string& from, const std::string& to) override { return inner_.MoveEntry(from, to); }
   bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
   bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
   DWORD LastError() const override { return injectedError_ ? lastError_ : inner_.LastError(); }
