@@ -94,6 +94,16 @@ class EditToolTest : public EditMachine {
     errors_ = Read("err.txt");
     return status;
   }
+  // The folder that show --json reports for the base; empty when none.
+  std::string FolderOfBase(const std::string& base) {
+    if (Run("show " + base + " --json") != 0) return {};
+    const std::size_t folderAt = out_.find("\"basePath\":\"");
+    if (folderAt == std::string::npos) return {};
+    const std::string folder = out_.substr(folderAt + 12, out_.find('"', folderAt + 12) - folderAt - 12);
+    std::string unescaped;
+    for (std::size_t i = 0; i < folder.size(); ++i) unescaped += folder[i] == '\\' ? folder[++i] : folder[i];
+    return unescaped;
+  }
   bool Says(const std::string& text) const { return out_.find(text) != std::string::npos; }
   bool Complains(const std::string& text) const { return errors_.find(text) != std::string::npos; }
 
@@ -115,12 +125,8 @@ TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
 
   ASSERT_EQ(Run("rename Notes Memo"), 0) << errors_;
   EXPECT_TRUE(Says("renamed base 2 from Notes to Memo")) << out_;
-  ASSERT_EQ(Run("show Memo --json"), 0) << errors_;
-  const std::size_t folderAt = out_.find("\"basePath\":\"");
-  ASSERT_NE(folderAt, std::string::npos) << out_;
-  std::string folder = out_.substr(folderAt + 12, out_.find('"', folderAt + 12) - folderAt - 12);
-  std::string unescaped;
-  for (std::size_t i = 0; i < folder.size(); ++i) unescaped += folder[i] == '\\' ? folder[++i] : folder[i];
+  const std::string unescaped = FolderOfBase("Memo");
+  ASSERT_FALSE(unescaped.empty()) << out_;
   EXPECT_TRUE(FolderExists(unescaped)) << unescaped;
 
   ASSERT_EQ(Run("remove memo"), 0) << errors_;
@@ -138,6 +144,22 @@ TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
   ASSERT_EQ(Run("list --json"), 0) << errors_;
   EXPECT_FALSE(Says("\"position\":1")) << out_;
   EXPECT_TRUE(Says("\"name\":\"Kernel\"")) << out_;
+}
+
+TEST_F(EditToolTest, AFolderThatCannotBeWhollyDeletedIsReportedAfterTheBaseHasGone) {
+  ASSERT_EQ(Run("add Stubborn"), 0) << errors_;
+  const std::string folder = FolderOfBase("Stubborn");
+  ASSERT_TRUE(FolderExists(folder)) << folder;
+  WriteFile(folder + "\\kept.dat", "read-only");
+  SetReadOnly(folder + "\\kept.dat", true);
+  EXPECT_EQ(Run("remove Stubborn"), 1);
+  const bool kept = FileExists(folder + "\\kept.dat");
+  SetReadOnly(folder + "\\kept.dat", false);
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(Says("removed base Stubborn")) << out_;
+  EXPECT_TRUE(Complains("could not be wholly deleted")) << errors_;
+  ASSERT_EQ(Run("list --json"), 0) << errors_;
+  EXPECT_FALSE(Says("Stubborn")) << out_;
 }
 
 TEST_F(EditToolTest, RefusalsExplainThemselvesWithNonZeroCodes) {
