@@ -5,6 +5,8 @@
 #if !defined(_WIN32)
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,9 +151,15 @@ TEST(CrashSafety, ReplacingAFileKeepsTheOldOneUntilTheNewIsInPlace) {
     const std::string path = NewPath("replace");
     // The old file differs from every file the second writer makes: its
     // streams are numbered from 400.
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunAndKill(path, true, 400, std::chrono::seconds(30)).finished);
+    // Kills spread over the time a whole write takes on this machine now,
+    // however loaded; the last trial lets the writer finish.
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const std::vector<std::uint8_t> old = ReadFileBytes(Native(path));
-    const auto after = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random));
+    const int spread = static_cast<int>(std::max<long long>(3000, whole.count() * 3 / 2));
+    const auto after = trial == 9 ? std::chrono::microseconds(std::chrono::seconds(30))
+                                  : std::chrono::microseconds(std::uniform_int_distribution<int>(0, spread)(random));
     const Outcome outcome = RunAndKill(path, true, 0, after);
     const std::string label = "trial " + std::to_string(trial) + " after " + std::to_string(after.count()) + "us";
     if (ReadFileBytes(Native(path)) == old) {
