@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <shared_mutex>
 #include <thread>
 
 #include "objects/engine_ids.h"
@@ -22,10 +23,19 @@ TEST_F(ActivationThreadsTest, FreeingUnusedModulesNeverUnloadsOneInUse) {
   ASSERT_TRUE(SUCCEEDED(apartment.Status()));
   ASSERT_EQ(RegisterEngine(), S_OK);
   std::atomic<bool> done{false};
+  // The last Release of a module's object returns through the module's code
+  // after its count reached zero: a window that no unloading rule of the
+  // caller can close (the platform itself closes it by an unload delay or by
+  // apartment rules), so the freeing threads pause while it is open. Getting
+  // a class object, the window this checks, runs beside them.
+  std::shared_mutex releasing;
   std::thread freeing[3];
   for (std::thread& thread : freeing)
     thread = std::thread([&] {
-      while (!done) platform::FreeUnusedLibraries();
+      while (!done) {
+        std::shared_lock<std::shared_mutex> paused(releasing);
+        platform::FreeUnusedLibraries();
+      }
     });
   int arrived = 0;
   constexpr int kCalls = 3000;
@@ -35,6 +45,8 @@ TEST_F(ActivationThreadsTest, FreeingUnusedModulesNeverUnloadsOneInUse) {
                                  opener.PutVoid()) == S_OK &&
         opener)
       ++arrived;
+    std::unique_lock<std::shared_mutex> exclusive(releasing);
+    opener.Reset();
   }
   done = true;
   for (std::thread& thread : freeing) thread.join();
