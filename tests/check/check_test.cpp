@@ -17,16 +17,10 @@
 
 #include "platform/files.h"
 #include "platform/platform_root.h"
+#include "tests/support/kill_at_sync.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tool_process.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-extern char** environ;
-#endif
 
 namespace zx::test {
 namespace {
@@ -321,33 +315,6 @@ TEST_F(CheckTest, MachinesThatCannotBeCheckedExitWithTwo) {
 }
 
 #if !defined(_WIN32)
-// The tool in this program's root, killed at its n-th sync (0: never).
-bool RunKilledAt(const std::vector<std::string>& words, long n) {
-  std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
-  args.insert(args.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> settings = {std::string("LD_PRELOAD=") + ZX_KILL_AT_SYNC_LIBRARY,
-                                       "ZX_KILL_AT_SYNC=" + std::to_string(n)};
-  std::vector<char*> env;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) env.push_back(*entry);
-  for (std::string& setting : settings) env.push_back(setting.data());
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
 TEST_F(CheckTest, ARepairKilledAtAnyWriteIsFinishedByTheNext) {
   long killedRuns = 0;
   for (long n = 1; n < 400; ++n) {
@@ -355,7 +322,7 @@ TEST_F(CheckTest, ARepairKilledAtAnyWriteIsFinishedByTheNext) {
     SeedDirty();
     std::multiset<std::string> before;
     Collect(kernel_, before);
-    if (!RunKilledAt({"check", "--repair", "--user", "anna"}, n)) break;
+    if (!RunKilledAt({"check", "--repair", "--user", "anna"}, n).killed) break;
     ++killedRuns;
     ASSERT_EQ(Run("check --repair --user anna"), 0) << "killed at sync " << n << "\n" << out_ << errors_;
     ASSERT_EQ(Run("check"), 0) << "killed at sync " << n << "\n" << out_;

@@ -8,6 +8,7 @@
 
 #include "platform/platform_root.h"
 #include "tests/safety/safety_machine.h"
+#include "tests/support/kill_at_sync.h"
 #include "tests/support/sandbox.h"
 
 #if !defined(_WIN32)
@@ -25,41 +26,7 @@ namespace zx::test {
 namespace {
 
 #if !defined(_WIN32)
-struct Outcome {
-  bool killed = false;
-  int code = -1;
-};
-
-// Runs the tool in this program's root with the words, killed at the n-th
-// sync (0: never).
-Outcome RunKilledAt(const std::vector<std::string>& words, long n) {
-  std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
-  args.insert(args.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> settings = {std::string("LD_PRELOAD=") + ZX_KILL_AT_SYNC_LIBRARY,
-                                       "ZX_KILL_AT_SYNC=" + std::to_string(n)};
-  std::vector<char*> env;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) env.push_back(*entry);
-  for (std::string& setting : settings) env.push_back(setting.data());
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  Outcome outcome;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return outcome;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return outcome;
-  outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+using Outcome = KilledRun;
 #endif
 
 class KillAtSyncTest : public SafetyMachine {
