@@ -53,7 +53,7 @@ HRESULT CatalogueObject::SaveBaseInStorage(VARIANT vtBase, IUnknown* pStorage, I
 
 HRESULT CatalogueObject::LoadArchive(BSTR Path, LONG Public, IUnknown* pProgress) {
   // The edit-mode guard comes first, before any argument is looked at.
-  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  const HRESULT allowed = edit::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
   const ComPtr<IZexEDProgress> sink = ProgressSink(pProgress);
   platform::BasesLock lock;

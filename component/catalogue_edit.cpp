@@ -12,13 +12,13 @@
 namespace zx::component {
 
 HRESULT CatalogueObject::SetEditMode(BSTR User, LONG EditMode) {
-  users::SetEditMode(*catalogue_, platform::FromBstr(User), EditMode);
+  edit::SetEditMode(*catalogue_, platform::FromBstr(User), EditMode);
   return S_OK;
 }
 
 HRESULT CatalogueObject::AddBase(BSTR Name, LONG Public, IUnknown** pBase) {
   if (pBase) *pBase = nullptr;
-  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  const HRESULT allowed = edit::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return lock.Status();
@@ -32,7 +32,7 @@ HRESULT CatalogueObject::AddBase(BSTR Name, LONG Public, IUnknown** pBase) {
 }
 
 HRESULT CatalogueObject::RemoveBase(VARIANT vtBase) {
-  const HRESULT allowed = users::EditModeGuard(*catalogue_);
+  const HRESULT allowed = edit::EditModeGuard(*catalogue_);
   if (FAILED(allowed)) return allowed;
   // A catalogue read in part cannot tell which folders the bases it missed use.
   if (FAILED(catalogue_->Failure().status)) return catalogue_->Failure().status;

@@ -10,14 +10,14 @@ HRESULT CatalogueObject::LockBase(VARIANT vtBase, tagLOCKSTATE Lock) {
   ComPtr<IUnknown> base;
   const HRESULT found = get_Base(vtBase, base.Put());
   if (FAILED(found)) return found;
-  return users::LockThroughCatalogue(*catalogue_, base.Get(), Lock, events_.Sinks());
+  return locks::LockThroughCatalogue(*catalogue_, base.Get(), Lock, events_.Sinks());
 }
 
 HRESULT CatalogueObject::UnlockBase(VARIANT vtBase) {
   ComPtr<IUnknown> base;
   const HRESULT found = get_Base(vtBase, base.Put());
   if (FAILED(found)) return found;
-  return users::UnlockThroughCatalogue(*catalogue_, base.Get(), events_.Sinks());
+  return locks::UnlockThroughCatalogue(*catalogue_, base.Get(), events_.Sinks());
 }
 
 }  // namespace zx::component

@@ -48,7 +48,7 @@ HRESULT EventConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
   if (!ppEnum) return E_POINTER;
   *ppEnum = nullptr;
   auto held = std::make_shared<std::vector<HeldConnection>>();
-  for (const users::LockEventSinks::Connection& connection : sinks_.Connections()) {
+  for (const locks::LockEventSinks::Connection& connection : sinks_.Connections()) {
     ComPtr<IUnknown> unknown;
     connection.sink->QueryInterface(IID_IUnknown, unknown.PutVoid());
     if (unknown) held->push_back({std::move(unknown), connection.cookie});

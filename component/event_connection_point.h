@@ -25,11 +25,11 @@ class EventConnectionPoint : public IConnectionPoint {
   HRESULT STDMETHODCALLTYPE Unadvise(DWORD dwCookie) override;
   HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** ppEnum) override;
 
-  users::LockEventSinks& Sinks() { return sinks_; }
+  locks::LockEventSinks& Sinks() { return sinks_; }
 
  private:
   IConnectionPointContainer& container_;
-  users::LockEventSinks sinks_;
+  locks::LockEventSinks sinks_;
 };
 
 }  // namespace zx::component

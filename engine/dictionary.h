@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "objects/engine_interfaces.h"
+#include "engine_contract/engine_interfaces.h"
 #include "engine/gendict_format.h"
 #include "platform/com_object.h"
 

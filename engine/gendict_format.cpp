@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "objects/engine_interfaces.h"
+#include "engine_contract/engine_interfaces.h"
 
 namespace zx::engine {
 namespace {

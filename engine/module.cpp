@@ -1,7 +1,7 @@
 // The engine module's entry points.
 #include <string>
 
-#include "objects/engine_ids.h"
+#include "engine_contract/engine_ids.h"
 #include "engine/host.h"
 #include "engine/journal.h"
 #include "engine/opener.h"

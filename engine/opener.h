@@ -1,7 +1,7 @@
 // The engine's class object: it opens general dictionary files.
 #pragma once
 
-#include "objects/engine_interfaces.h"
+#include "engine_contract/engine_interfaces.h"
 #include "platform/com_object.h"
 
 namespace zx::engine {

@@ -1,6 +1,6 @@
 #include "objects/open_with_engine.h"
 
-#include "objects/engine_interfaces.h"
+#include "engine_contract/engine_interfaces.h"
 #include "objects/engine_failure.h"
 #include "platform/activation.h"
 #include "platform/com_ptr.h"

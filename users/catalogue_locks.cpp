@@ -3,7 +3,7 @@
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 
-namespace zx::users {
+namespace zx::locks {
 namespace {
 
 template <class Change, class Event>
@@ -38,4 +38,4 @@ HRESULT UnlockThroughCatalogue(const catalogue::Catalogue& catalogue, IUnknown* 
       [&](SHORT position) { sinks.FireUnlockBase(position); });
 }
 
-}  // namespace zx::users
+}  // namespace zx::locks

@@ -6,7 +6,7 @@
 #include "objects/interfaces.h"
 #include "users/lock_event_sinks.h"
 
-namespace zx::users {
+namespace zx::locks {
 
 // `base` is the object the catalogue's Base property hands out for the
 // selected base. The lock is set through it, and the event names the position
@@ -15,4 +15,4 @@ HRESULT LockThroughCatalogue(const catalogue::Catalogue& catalogue, IUnknown* ba
                              LockEventSinks& sinks);
 HRESULT UnlockThroughCatalogue(const catalogue::Catalogue& catalogue, IUnknown* base, LockEventSinks& sinks);
 
-}  // namespace zx::users
+}  // namespace zx::locks

@@ -1,6 +1,6 @@
 #include "users/edit_mode.h"
 
-namespace zx::users {
+namespace zx::edit {
 
 void SetEditMode(catalogue::Catalogue& catalogue, const std::string& user, std::int32_t editMode) {
   catalogue.editMode = editMode;
@@ -11,4 +11,4 @@ HRESULT EditModeGuard(const catalogue::Catalogue& catalogue) {
   return catalogue.editMode != 0 ? S_OK : E_ACCESSDENIED;
 }
 
-}  // namespace zx::users
+}  // namespace zx::edit

@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue.h"
 
-namespace zx::users {
+namespace zx::edit {
 
 // The last call decides both fields; neither is checked.
 void SetEditMode(catalogue::Catalogue& catalogue, const std::string& user, std::int32_t editMode);
@@ -15,4 +15,4 @@ void SetEditMode(catalogue::Catalogue& catalogue, const std::string& user, std::
 // S_OK while edit mode is on (any value but 0), E_ACCESSDENIED otherwise.
 HRESULT EditModeGuard(const catalogue::Catalogue& catalogue);
 
-}  // namespace zx::users
+}  // namespace zx::edit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace zx::users {
+namespace zx::locks {
 
 DWORD LockEventSinks::Add(ComPtr<DZexEDBasesEvents> sink) {
   const DWORD cookie = nextCookie_;
@@ -58,4 +58,4 @@ void LockEventSinks::DropEmptyEntries() {
                  entries_.end());
 }
 
-}  // namespace zx::users
+}  // namespace zx::locks

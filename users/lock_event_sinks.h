@@ -9,7 +9,7 @@
 #include "objects/interfaces.h"
 #include "platform/com_ptr.h"
 
-namespace zx::users {
+namespace zx::locks {
 
 class LockEventSinks {
  public:
@@ -41,4 +41,4 @@ class LockEventSinks {
   int firing_ = 0;
 };
 
-}  // namespace zx::users
+}  // namespace zx::locks

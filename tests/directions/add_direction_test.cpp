@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/engine_ids.h"
+#include "engine_contract/engine_ids.h"
 #include "tests/directions/direction_machine.h"
 
 namespace zx::test {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "objects/engine_ids.h"
+#include "engine_contract/engine_ids.h"
 #include "platform/com_ptr.h"
 #include "platform/registry.h"
 #include "tests/support/engine_setup.h"

@@ -7,7 +7,7 @@
 #include <shared_mutex>
 #include <thread>
 
-#include "objects/engine_ids.h"
+#include "engine_contract/engine_ids.h"
 #include "platform/activation.h"
 #include "platform/com_ptr.h"
 #include "tests/support/engine_setup.h"

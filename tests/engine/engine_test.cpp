@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/engine_interfaces.h"
+#include "engine_contract/engine_interfaces.h"
 #include "platform/activation.h"
 #include "platform/com_ptr.h"
 #include "tests/support/engine_setup.h"

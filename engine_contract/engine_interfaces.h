@@ -5,7 +5,7 @@
 // them) implements them as declared here.
 #pragma once
 
-#include "objects/engine_ids.h"
+#include "engine_contract/engine_ids.h"
 #include "platform/com.h"
 
 namespace zx::engine {
