@@ -1,8 +1,20 @@
-# What `cmake --install` puts below the prefix on Linux: the component
-# (libzexedbase.so), the administration tool, the reference engine module and
-# a CMake package, so that a program finds the component with
-# find_package(zexedbase) and links zexedbase::zexedbase.
+# What `cmake --install` puts below the prefix.
+#
+# Linux: the component (libzexedbase.so.0, with the development link
+# libzexedbase.so), the client headers, a CMake package (find_package
+# (zexedbase), target zexedbase::zexedbase), the administration tool and the
+# reference engine module. Windows: the two in-process servers (to register
+# with regsvr32) and the tool.
 include(GNUInstallDirs)
+
+if(ZX_WINDOWS)
+  # In-process servers, registered by their path; nothing links them.
+  install(TARGETS zexedbase zxengine RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/zexedbase
+                                     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zexedbase)
+  install(TARGETS zexedbase_tool zexedbase_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  return()
+endif()
+
 include(CMakePackageConfigHelpers)
 
 set(zx_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/zexedbase)
@@ -17,18 +29,31 @@ install(TARGETS zexedbase_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A module to register (zexedbase register-server), not a library to link.
 install(TARGETS zxengine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zexedbase)
 
-# The public header and every header of ours it includes, as the compiler
-# finds them, in the tree's own layout.
-install(CODE "set(ZX_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
-              set(ZX_CXX_COMPILER \"${CMAKE_CXX_COMPILER}\")
-              set(ZX_PUBLIC_HEADER component/zexedbase.h)
-              set(ZX_INCLUDE_DESTINATION \"${zx_include_dir}\")")
-install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_headers.cmake)
+# The client headers: component/zexedbase.h and what it includes, in the
+# tree's own layout. The client interface the module exports
+# (component/module/zexedbase.map) is what these declare.
+set(zx_public_headers
+    component/zexedbase.h
+    objects/interfaces.h
+    platform/activation.h
+    platform/bstr.h
+    platform/com.h
+    platform/com_ptr.h
+    platform/platform_root.h
+    platform/strings.h
+    platform/variant.h
+    platform/posix/connection_point_decls.h
+    platform/posix/storage.h
+    platform/posix/win_types.h)
+foreach(header IN LISTS zx_public_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION ${zx_include_dir}/${folder})
+endforeach()
 
 install(EXPORT zexedbaseTargets NAMESPACE zexedbase:: DESTINATION ${zx_package_dir})
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/zexedbaseConfig.cmake.in
                               ${CMAKE_BINARY_DIR}/zexedbaseConfig.cmake INSTALL_DESTINATION ${zx_package_dir})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/zexedbaseConfigVersion.cmake
-                                 COMPATIBILITY SameMajorVersion)
+                                 VERSION ${zexedbase_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/zexedbaseConfig.cmake ${CMAKE_BINARY_DIR}/zexedbaseConfigVersion.cmake
         DESTINATION ${zx_package_dir})

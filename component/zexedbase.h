@@ -1,11 +1,12 @@
-// What a program that links the component includes: the catalogue object it
-// creates, the interfaces of the objects that hands out, the choice of the
-// root the Linux build keeps its registry and drives under, and the owners
-// of BSTRs, VARIANTs and interface pointers.
+// What a client program of the installed component includes: the interfaces
+// of the catalogue, base and direction objects and their identifiers, the
+// owners of BSTRs, VARIANTs and interface pointers, in-process activation
+// by ProgID, and the choice of the root the Linux build keeps its registry
+// and drives under.
 #pragma once
 
-#include "component/catalogue_object.h"
 #include "objects/interfaces.h"
+#include "platform/activation.h"
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 #include "platform/platform_root.h"

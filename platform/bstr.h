@@ -13,7 +13,13 @@ namespace zx {
 class Bstr {
  public:
   Bstr() = default;
+  // From UTF-8 text.
   explicit Bstr(std::string_view text) : s_(platform::ToBstr(text)) {}
+  // From wide text, unit for unit: Bstr(OLESTR("médecine")). Empty (null)
+  // when memory runs out.
+  explicit Bstr(std::basic_string_view<OLECHAR> text)
+      : s_(text.size() <= 0xFFFFFFFFu / sizeof(OLECHAR) ? SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))
+                                                        : nullptr) {}
   Bstr(const Bstr&) = delete;
   Bstr& operator=(const Bstr&) = delete;
   Bstr(Bstr&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}

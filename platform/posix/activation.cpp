@@ -216,8 +216,17 @@ bool ModuleIsLoaded(const std::string& modulePath) {
 std::string ModulePathOf(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info) || !info.dli_fname) return {};
+  // The folder made absolute, the file's own name as it was loaded: a
+  // module registered through its versioned link (libzexedbase.so.0) stays
+  // registered when a newer file of the same interface replaces the old one.
+  std::string native = info.dli_fname;
+  const std::string::size_type slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
   char resolved[PATH_MAX];
-  const std::string native = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  if (realpath(folder.c_str(), resolved)) {
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    native = std::string(resolved) + (std::string(resolved) == "/" ? "" : "/") + name;
+  }
   std::string path = "Z:";
   for (char c : native) path += (c == '/') ? '\\' : c;
   return path;
