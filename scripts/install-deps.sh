@@ -10,6 +10,7 @@ linux_packages=(
   libsqlite3-dev googletest libgtest-dev libbenchmark-dev
   python3 python3-olefile libgsf-bin libgsf-1-dev
   clang libclang-rt-14-dev
+  libcli11-dev nlohmann-json3-dev
 )
 # The Windows build is cross-compiled and its tests run under Wine.
 windows_packages=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev)

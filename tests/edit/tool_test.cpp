@@ -178,7 +178,8 @@ TEST_F(EditToolTest, RefusalsExplainThemselvesWithNonZeroCodes) {
       {"add", 2, "usage: zexedbase add NAME"},
       {"add A B", 2, "usage: zexedbase add NAME"},
       {"add A --bogus", 2, "unknown option --bogus"},
-      {"add A --user", 2, "--user needs a user name"},
+      {"add A --user", 2, "--user needs a value"},
+      {"add A --user \"\"", 2, "the user name must not be empty"},
       {"remove 1 --public", 2, "unknown option --public"},
   };
   for (const Case& c : cases) {

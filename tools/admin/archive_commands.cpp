@@ -3,6 +3,7 @@
 // and LoadArchive.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "tools/admin/archive_progress.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/terminal_text.h"
 #include "tools/admin/json_writer.h"
 #include "tools/admin/reporting.h"
@@ -34,46 +36,14 @@ namespace fs = std::filesystem;
 constexpr int kStoppedExit = 130;  // as a shell reports a command ended by Ctrl-C
 
 struct ArchiveArguments {
-  std::vector<std::string> words;
+  BaseArgument base;     // save's BASE
+  std::string file;      // FILE
   std::string user;
   std::string storageName;
   bool isPublic = false;
   bool quiet = false;
   bool json = false;
-  bool byName = false;  // BASE is a name even when it is a number
 };
-
-// Splits off the options a command allows ("--user", "--public", "--storage",
-// "--quiet", "--json"); false with a message on another.
-bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& allowed, ArchiveArguments& parsed,
-           std::string& error) {
-  parsed.user = platform::CurrentUserName();
-  auto allows = [&](const char* option) {
-    for (const std::string& a : allowed)
-      if (a == option) return true;
-    return false;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word.rfind("--", 0) != 0) {
-      parsed.words.push_back(word);
-    } else if (!allows(word.c_str())) {
-      return error = "unknown option " + word, false;
-    } else if (word == "--user" || word == "--storage") {
-      if (i + 1 >= args.size()) return error = word + " needs a value", false;
-      (word == "--user" ? parsed.user : parsed.storageName) = args[++i];
-    } else if (word == "--public") {
-      parsed.isPublic = true;
-    } else if (word == "--quiet") {
-      parsed.quiet = true;
-    } else if (word == "--name") {
-      parsed.byName = true;
-    } else if (word == "--json") {
-      parsed.json = true;
-    }
-  }
-  return true;
-}
 
 std::string Hex(HRESULT status) {
   char text[16];
@@ -142,7 +112,7 @@ bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, c
 // save takes the unfinished storage out again.
 int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogue, long position,
                     const ArchiveArguments& parsed, ArchiveProgress& progress) {
-  const std::string& file = parsed.words[1];
+  const std::string& file = parsed.file;
   const std::u16string path = platform::ToUtf16(ComponentPath(file));
   const std::u16string name = platform::ToUtf16(parsed.storageName);
   std::error_code missing;
@@ -186,7 +156,7 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
 // that a failed or stopped save never destroys an earlier archive.
 int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogue, long position,
                     const ArchiveArguments& parsed, ArchiveProgress& progress) {
-  const fs::path file = parsed.words[1];
+  const fs::path file = parsed.file;
   fs::path partial = file;
   partial += ".saving";
   Variant selector = Variant::I4(position);
@@ -200,7 +170,7 @@ int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogu
       *call.err << "zexedbase: save stopped; " << file.string() << " is unchanged\n";
       return kStoppedExit;
     }
-    *call.err << "zexedbase: cannot save base " << parsed.words[0] << " to " << file.string() << ": "
+    *call.err << "zexedbase: cannot save base " << parsed.base.text << " to " << file.string() << ": "
               << Explain(status) << "\n";
     return 1;
   }
@@ -214,18 +184,11 @@ int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogu
   return 0;
 }
 
-int Save(const Invocation& call) {
-  ArchiveArguments parsed;
-  std::string error;
-  if (!Parse(call.args, {"--storage", "--quiet", "--name"}, parsed, error) || parsed.words.size() != 2) {
-    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase save BASE FILE [--name] [--storage NAME] [--quiet]\n";
-    return 2;
-  }
+int Save(const Invocation& call, const ArchiveArguments& parsed) {
   ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
   if (!catalogue) return 1;
   long position = -1;
-  if (!SelectBase(call, *catalogue, parsed.words[0], parsed.byName, position)) return 1;
+  if (!SelectBase(call, *catalogue, parsed.base.text, parsed.base.byName, position)) return 1;
   // Counts every file anew even without a bar: progress also carries Ctrl-C.
   ComPtr<ArchiveProgress> progress = ArchiveProgress::Make(
       *call.err, ShowProgress(parsed),
@@ -256,15 +219,9 @@ std::vector<std::string> RestoredFileNames(const storage::StoredBase& base) {
   return names;
 }
 
-int Load(const Invocation& call) {
-  ArchiveArguments parsed;
+int Load(const Invocation& call, const ArchiveArguments& parsed) {
   std::string error;
-  if (!Parse(call.args, {"--public", "--user", "--quiet"}, parsed, error) || parsed.words.size() != 1) {
-    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase load FILE [--public] [--user USER] [--quiet]\n";
-    return 2;
-  }
-  const std::string& file = parsed.words[0];
+  const std::string& file = parsed.file;
   ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
   if (!catalogue) return 1;
   storage::StoredBase stored;
@@ -346,37 +303,56 @@ void WriteInspection(std::ostream& out, const storage::StoredBase& base) {
   out << "\n";
 }
 
-int Inspect(const Invocation& call) {
-  ArchiveArguments parsed;
-  std::string error;
-  if (!Parse(call.args, {"--json"}, parsed, error) || parsed.words.size() != 1) {
-    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase inspect FILE [--json]\n";
-    return 2;
-  }
+int Inspect(const Invocation& call, const ArchiveArguments& parsed) {
   ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
   if (!catalogue) {
     *call.err << "zexedbase: out of memory\n";
     return 1;
   }
   storage::StoredBase base;
-  if (!InspectFile(call, catalogue->State(), parsed.words[0], base)) return 1;
+  if (!InspectFile(call, catalogue->State(), parsed.file, base)) return 1;
   if (parsed.json) {
     WriteInspection(*call.out, base);
   } else {
-    PrintInspection(*call.out, parsed.words[0], base);
+    PrintInspection(*call.out, parsed.file, base);
   }
   return 0;
 }
 
+CommandFunction SetUpSave(CLI::App& app) {
+  auto parsed = std::make_shared<ArchiveArguments>();
+  AddBaseArgument(app, parsed->base);
+  app.add_option("FILE", parsed->file, "the archive (a compound file)")->required();
+  app.add_option("--storage", parsed->storageName, "into the storage NAME of FILE (made when missing)")
+      ->type_name("NAME")
+      ->check(NotEmpty("the storage name"));
+  app.add_flag("--quiet", parsed->quiet, "no progress bar");
+  return [parsed](const Invocation& call) { return Save(call, *parsed); };
+}
+
+CommandFunction SetUpLoad(CLI::App& app) {
+  auto parsed = std::make_shared<ArchiveArguments>();
+  app.add_option("FILE", parsed->file, "the archive (a compound file)")->required();
+  app.add_flag("--public", parsed->isPublic, "a public base instead of a private one");
+  AddUserOption(app, parsed->user, "the user the base is loaded in edit mode for (default: the login name)");
+  app.add_flag("--quiet", parsed->quiet, "no progress bar");
+  return [parsed](const Invocation& call) { return Load(call, *parsed); };
+}
+
+CommandFunction SetUpInspect(CLI::App& app) {
+  auto parsed = std::make_shared<ArchiveArguments>();
+  app.add_option("FILE", parsed->file, "the archive (a compound file)")->required();
+  app.add_flag("--json", parsed->json, "one JSON object");
+  return [parsed](const Invocation& call) { return Inspect(call, *parsed); };
+}
+
 }  // namespace
 
-ZX_COMMAND("save",
-           "  save BASE FILE [--name] [--storage NAME] [--quiet]   a base into an archive file (or into storage NAME\n"
-           "                          of FILE)\n",
-           Save);
-ZX_COMMAND("load", "  load FILE [--public] [--user USER] [--quiet]   an archive as a new base, in edit mode for USER\n",
-           Load);
-ZX_COMMAND("inspect", "  inspect FILE [--json]   what an archive holds, changing nothing\n", Inspect);
+ZX_COMMAND("save", kArchivesGroup, "a base with its files into an archive (or into storage NAME of FILE)",
+           "save BASE FILE [--name] [--storage NAME] [--quiet]", SetUpSave);
+ZX_COMMAND("load", kArchivesGroup, "an archive as a new base, in edit mode for USER",
+           "load FILE [--public] [--user USER] [--quiet]", SetUpLoad);
+ZX_COMMAND("inspect", kArchivesGroup, "what an archive holds and what a reader would pass over; changes nothing",
+           "inspect FILE [--json]", SetUpInspect);
 
 }  // namespace zx::tool

@@ -89,13 +89,6 @@ Variant BaseSelector(const std::string& text, bool byName) {
   return Variant::I4(number > INT32_MAX ? -1 : static_cast<LONG>(number));
 }
 
-bool TakeNameOption(std::vector<std::string>& words) {
-  const auto end = std::remove(words.begin(), words.end(), std::string("--name"));
-  const bool found = end != words.end();
-  words.erase(end, words.end());
-  return found;
-}
-
 bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, bool byName, long& position,
               std::string& error) {
   Variant value = BaseSelector(selector, byName);

@@ -44,8 +44,6 @@ bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& vi
 // position, anything else (" 1", "+1", "-0" too) a name; with --name it is
 // always a name, for a base whose name is a number.
 Variant BaseSelector(const std::string& text, bool byName);
-// Takes every --name out of the words; whether there was one.
-bool TakeNameOption(std::vector<std::string>& words);
 
 // Resolves a BASE argument as the catalogue's Base does.
 bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, bool byName, long& position,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/strings.h"
 #include "platform/unicode.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/storage_path.h"
 #include "tools/admin/json_writer.h"
 #include "tools/admin/terminal_text.h"
@@ -84,16 +86,15 @@ std::string Joined(const std::vector<std::u16string>& path) {
   return text;
 }
 
-int Ls(const Invocation& call) {
+struct CfbArguments {
+  std::string file;    // the compound file
+  std::string folder;  // pack's source, unpack's target
   bool json = false;
-  std::string file;
-  for (const std::string& word : call.args) {
-    if (word == "--json")
-      json = true;
-    else
-      file = word;
-  }
-  if (file.empty()) return 2;
+};
+
+int Ls(const Invocation& call, const CfbArguments& parsed) {
+  const bool json = parsed.json;
+  const std::string& file = parsed.file;
   ComPtr<IStorage> root;
   HRESULT status = StgOpenStorage(O(StoragePath(file)), nullptr, kRead, nullptr, 0, root.Put());
   if (FAILED(status)) {
@@ -237,20 +238,19 @@ HRESULT PackTree(const std::vector<PackEntry>& entries, IStorage* storage, fs::p
 
 // The archive is written beside its target and takes the target's name only
 // when whole: a failed or killed pack leaves the previous file as it was.
-int Pack(const Invocation& call) {
-  if (call.args.size() != 2) return 2;
+int Pack(const Invocation& call, const CfbArguments& parsed) {
   std::error_code error;
-  if (!fs::is_directory(call.args[0], error)) {
-    *call.err << "zexedbase: " << call.args[0] << " is not a folder\n";
+  if (!fs::is_directory(parsed.folder, error)) {
+    *call.err << "zexedbase: " << parsed.folder << " is not a folder\n";
     return 1;
   }
   std::vector<PackEntry> tree;
   std::string refusal;
-  if (!ScanFolder(call.args[0], tree, &refusal)) {
+  if (!ScanFolder(parsed.folder, tree, &refusal)) {
     *call.err << "zexedbase: " << refusal << "; nothing written\n";
     return 1;
   }
-  const fs::path target = call.args[1];
+  const fs::path target = parsed.file;
   fs::path side = target;
   side += ".~zxpack";
   fs::path failed;
@@ -261,12 +261,12 @@ int Pack(const Invocation& call) {
   root.Reset();
   if (SUCCEEDED(status)) {
     if (platform::ReplaceWithFile(side.string(), target.string())) return 0;
-    *call.err << "zexedbase: cannot put the archive in place as " << call.args[1] << "\n";
+    *call.err << "zexedbase: cannot put the archive in place as " << parsed.file << "\n";
     fs::remove(side, error);
     return 1;
   }
   fs::remove(side, error);
-  *call.err << "zexedbase: packing into " << call.args[1] << " failed";
+  *call.err << "zexedbase: packing into " << parsed.file << " failed";
   if (!failed.empty()) *call.err << " at " << PathText(failed);
   *call.err << ": " << Status(status) << "; the file is left as it was\n";
   return 1;
@@ -313,18 +313,17 @@ HRESULT UnpackStream(IStorage* parent, const std::u16string& name, const fs::pat
   return out ? S_OK : STG_E_WRITEFAULT;
 }
 
-int Unpack(const Invocation& call) {
-  if (call.args.size() != 2) return 2;
-  const fs::path folder = call.args[1];
+int Unpack(const Invocation& call, const CfbArguments& parsed) {
+  const fs::path folder = parsed.folder;
   std::error_code error;
   if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {
-    *call.err << "zexedbase: " << call.args[1] << " exists and is not empty\n";
+    *call.err << "zexedbase: " << parsed.folder << " exists and is not empty\n";
     return 1;
   }
   ComPtr<IStorage> root;
-  HRESULT status = StgOpenStorage(O(StoragePath(call.args[0])), nullptr, kRead, nullptr, 0, root.Put());
+  HRESULT status = StgOpenStorage(O(StoragePath(parsed.file)), nullptr, kRead, nullptr, 0, root.Put());
   if (FAILED(status)) {
-    *call.err << "zexedbase: cannot open " << call.args[0] << ": " << Status(status) << "\n";
+    *call.err << "zexedbase: cannot open " << parsed.file << ": " << Status(status) << "\n";
     return 1;
   }
   // Every name is checked before anything is written.
@@ -352,28 +351,38 @@ int Unpack(const Invocation& call) {
     });
   }
   if (FAILED(status)) {
-    *call.err << "zexedbase: unpacking " << call.args[0] << " failed: " << Status(status) << "\n";
+    *call.err << "zexedbase: unpacking " << parsed.file << " failed: " << Status(status) << "\n";
     return 1;
   }
   return 0;
 }
 
-int Cfb(const Invocation& call) {
-  if (call.args.empty()) return 2;
-  Invocation rest{std::vector<std::string>(call.args.begin() + 1, call.args.end()), call.out, call.err};
-  if (call.args[0] == "ls") return Ls(rest);
-  if (call.args[0] == "pack") return Pack(rest);
-  if (call.args[0] == "unpack") return Unpack(rest);
-  *call.err << "zexedbase: unknown cfb command " << call.args[0] << "\n";
-  return 2;
+CommandFunction SetUpCfb(CLI::App& app) {
+  app.require_subcommand(1, 1);
+  auto parsed = std::make_shared<CfbArguments>();
+  CLI::App* ls = app.add_subcommand("ls", "the tree of a compound file: path, type, size per element");
+  SetUsage(*ls, "cfb ls [--json] FILE");
+  ls->add_option("FILE", parsed->file, "the compound file")->required();
+  ls->add_flag("--json", parsed->json, "one JSON array of elements");
+  CLI::App* pack = app.add_subcommand("pack", "a folder tree into a compound file (folders become storages)");
+  SetUsage(*pack, "cfb pack DIR FILE");
+  pack->add_option("DIR", parsed->folder, "the folder")->required();
+  pack->add_option("FILE", parsed->file, "the compound file, replaced only once the new one is whole")->required();
+  CLI::App* unpack = app.add_subcommand(
+      "unpack", "a compound file into an empty or new folder; names not safe as file names are refused");
+  SetUsage(*unpack, "cfb unpack FILE DIR");
+  unpack->add_option("FILE", parsed->file, "the compound file")->required();
+  unpack->add_option("DIR", parsed->folder, "an empty or new folder")->required();
+  return [parsed, ls, pack](const Invocation& call) {
+    if (ls->parsed()) return Ls(call, *parsed);
+    if (pack->parsed()) return Pack(call, *parsed);
+    return Unpack(call, *parsed);
+  };
 }
 
 }  // namespace
-}  // namespace zx::tool
 
-ZX_COMMAND("cfb",
-           "  cfb ls [--json] FILE    the tree of a compound file: path, type, size per element\n"
-           "  cfb pack DIR FILE       a folder tree into a compound file (folders become storages)\n"
-           "  cfb unpack FILE DIR     the reverse, into an empty or new folder; names that are not\n"
-           "                          safe as file names are refused and nothing is written\n",
-           zx::tool::Cfb);
+ZX_COMMAND("cfb", kFilesGroup, "compound files: ls, pack, unpack",
+           "cfb ls [--json] FILE\ncfb pack DIR FILE\ncfb unpack FILE DIR", SetUpCfb);
+
+}  // namespace zx::tool

@@ -2,6 +2,7 @@
 // registry, the bases folder and the users lists hold that no base accounts
 // for or that names what it must not, and the mending of what can be mended
 // without losing anything.
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/status_text.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/json_writer.h"
 #include "tools/admin/machine_check.h"
 #include "tools/admin/reporting.h"
@@ -133,42 +135,42 @@ int Repair(const Invocation& call, const std::string& user, bool json) {
   return failures ? 1 : found;
 }
 
-int Check(const Invocation& call) {
+struct CheckArguments {
   bool json = false;
   bool repair = false;
   std::string user;
-  for (std::size_t i = 0; i < call.args.size(); ++i) {
-    const std::string& word = call.args[i];
-    if (word == "--json") {
-      json = true;
-    } else if (word == "--repair") {
-      repair = true;
-    } else if (word == "--user" && i + 1 < call.args.size()) {
-      user = call.args[++i];
-    } else {
-      *call.err << "usage: zexedbase check [--json]\n"
-                   "       zexedbase check --repair --user USER [--json]\n";
-      return 2;
-    }
-  }
-  if (repair && user.empty()) {
-    *call.err << "zexedbase: check --repair works in edit mode: give the user with --user USER\n";
-    return 2;
-  }
+};
+
+int Check(const Invocation& call, const CheckArguments& parsed) {
+  const bool json = parsed.json;
+  const bool repair = parsed.repair;
+  const std::string& user = parsed.user;
+  if (repair && user.empty()) return UsageError(call, "--repair works in edit mode: give the user with --user USER");
   if (repair) return Repair(call, user, json);
   const MachineCheck check = CheckMachine();
   if (FAILED(check.status)) return CannotCheck(call, check);
   return Report(call, check, json);
 }
 
+CommandFunction SetUpCheck(CLI::App& app) {
+  auto parsed = std::make_shared<CheckArguments>();
+  app.add_flag("--json", parsed->json, "one JSON object");
+  app.add_flag("--repair", parsed->repair,
+               "mend, in edit mode for USER, what can be mended without losing data: stray registrations removed "
+               "(saved as .reg files), direction folders made again, orphan folders moved into the bases folder's "
+               "\"Lost\"");
+  app.add_option("--user", parsed->user, "the user --repair works in edit mode for")
+      ->type_name("USER")
+      ->check(NotEmpty("the user name"));
+  app.footer("Exit codes: 0 nothing found, 1 findings, 2 the check could not run.");
+  return [parsed](const Invocation& call) { return Check(call, *parsed); };
+}
+
 }  // namespace
 
-ZX_COMMAND("check",
-           "  check [--json]          what the registry, the bases folder and the users lists hold that no\n"
-           "                          base accounts for; changes nothing (exit 0 clean, 1 findings, 2 not run)\n"
-           "  check --repair --user USER   mends, in edit mode, what can be mended without losing data:\n"
-           "                          stray registrations removed (saved as .reg files), direction folders\n"
-           "                          made again, orphan folders moved into the bases folder's \"Lost\"\n",
-           Check);
+ZX_COMMAND("check", kMachineGroup,
+           "what the registry, the bases folder and the users lists hold that no base accounts for; changes "
+           "nothing (with --repair: mends what loses nothing)",
+           "check [--json]\ncheck --repair --user USER [--json]", SetUpCheck);
 
 }  // namespace zx::tool

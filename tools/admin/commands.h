@@ -1,6 +1,8 @@
 // The administration tool's commands. Each command group lives in a file of
-// its own and registers itself with ZX_COMMAND; main.cpp parses the global
-// options and dispatches on the first word.
+// its own and registers its commands with ZX_COMMAND: a command declares its
+// arguments and options on its own parser (CLI11) and answers the function
+// that runs it once they are parsed. main.cpp parses the command line and
+// runs the one command given.
 #pragma once
 
 #include <functional>
@@ -8,21 +10,28 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace zx::tool {
 
 struct Invocation {
-  std::vector<std::string> args;  // the words after the command's name
   std::ostream* out;
   std::ostream* err;
+  const CLI::App* app = nullptr;  // the command's parser (for usage errors found after parsing)
 };
 
 // Returns the process exit code: 0 success, 1 failure, 2 wrong usage.
 using CommandFunction = std::function<int(const Invocation&)>;
+// Declares the command's arguments and options on app; answers what runs the
+// command with the values parsed into them.
+using CommandSetUp = std::function<CommandFunction(CLI::App& app)>;
 
 struct Command {
-  std::string name;   // first word, e.g. "list", "reg", "cfb"
-  std::string usage;  // one or more lines for the help text
-  CommandFunction run;
+  std::string name;     // first word, e.g. "list", "reg", "cfb"
+  std::string group;    // the heading it is listed under
+  std::string summary;  // one line for the list of commands
+  std::string usage;    // the synopsis after "zexedbase ", one line per form
+  CommandSetUp setUp;
 };
 
 std::vector<Command>& Commands();
@@ -31,9 +40,29 @@ struct CommandRegistration {
   explicit CommandRegistration(Command command) { Commands().push_back(std::move(command)); }
 };
 
+// The groups of the list of commands, in the order they are listed.
+inline constexpr const char* kBasesGroup = "Bases";
+inline constexpr const char* kDirectionsGroup = "Directions";
+inline constexpr const char* kArchivesGroup = "Archives";
+inline constexpr const char* kUsersGroup = "Users";
+inline constexpr const char* kMachineGroup = "Machine";
+inline constexpr const char* kFilesGroup = "Registry and compound files";
+
+// The synopsis of a parser's command, for its help and its usage errors
+// (nested commands such as "cfb pack" set their own).
+void SetUsage(const CLI::App& app, std::string usage);
+const std::string& UsageOf(const CLI::App& app);
+// The command's words as typed: "add", "cfb pack".
+std::string CommandPath(const CLI::App& app);
+
+// Tells a mistake in the command line found after parsing, in the form the
+// parser's own are told (what is wrong, the usage, where help is); answers
+// the exit code 2.
+int UsageError(const Invocation& call, const std::string& message);
+
 }  // namespace zx::tool
 
 #define ZX_CONCAT_INNER(a, b) a##b
 #define ZX_CONCAT(a, b) ZX_CONCAT_INNER(a, b)
-#define ZX_COMMAND(name, usage, function) \
-  static ::zx::tool::CommandRegistration ZX_CONCAT(zxCommand, __LINE__)({name, usage, function})
+#define ZX_COMMAND(name, group, summary, usage, setUp) \
+  static ::zx::tool::CommandRegistration ZX_CONCAT(zxCommand, __LINE__)({name, group, summary, usage, setUp})

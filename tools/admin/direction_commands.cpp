@@ -3,6 +3,7 @@
 // place below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, and the in-process
 // servers it relies on (the dictionary engine).
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/variant.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 
@@ -104,37 +106,69 @@ int PrintDirection(const Invocation& call, IEDBaseDirection* direction) {
   return 0;
 }
 
-int AddDirection(const Invocation& call) {
-  std::vector<std::string> words;
-  std::string genDict;
-  LONG licence = 0;
-  bool wrong = false;
-  bool byName = false;
-  for (std::size_t i = 0; i < call.args.size(); ++i) {
-    const std::string& word = call.args[i];
-    if (word == "--gendict" && i + 1 < call.args.size()) {
-      genDict = WindowsPath(call.args[++i]);
-    } else if (word == "--licence" && i + 1 < call.args.size()) {
-      wrong = wrong || !ParseNumber(call.args[++i], licence);
-    } else if (word == "--name") {
-      byName = true;
-    } else {
-      words.push_back(word);
-    }
-  }
+// DIRID as an argument: hexadecimal, checked while parsing.
+CLI::Validator DirIdText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        LONG dirId = 0;
+        return ParseDirId(text, dirId) ? std::string() : "not a direction identifier in hexadecimal: " + text;
+      },
+      "", "");
+}
+
+CLI::Validator NumberText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        LONG number = 0;
+        return ParseNumber(text, number) ? std::string() : "not a number: " + text;
+      },
+      "", "");
+}
+
+LONG DirIdOf(const std::string& text) {
   LONG dirId = 0;
-  if (wrong || words.size() != 2 || !ParseDirId(words[1], dirId)) {
-    *call.err << "usage: zexedbase add-direction BASE DIRID [--name] [--gendict FILE] [--licence N]\n";
-    return 2;
-  }
+  ParseDirId(text, dirId);
+  return dirId;
+}
+
+LONG NumberOf(const std::string& text) {
+  LONG number = 0;
+  if (!text.empty()) ParseNumber(text, number);
+  return number;
+}
+
+struct DirectionArguments {
+  BaseArgument base;
+  std::string dirId;
+  std::string file;     // set-gendict's FILE; empty for the default one
+  std::string genDict;  // add-direction's --gendict
+  std::string licence;
+};
+
+void AddDirIdArgument(CLI::App& app, DirectionArguments& parsed) {
+  app.add_option("DIRID", parsed.dirId, "the direction identifier in hexadecimal, as list prints it")
+      ->required()
+      ->check(DirIdText());
+}
+
+void AddLicenceOption(CLI::App& app, DirectionArguments& parsed) {
+  app.add_option("--licence", parsed.licence, "the general dictionary's licence number")
+      ->type_name("N")
+      ->check(NumberText());
+}
+
+int AddDirection(const Invocation& call, const DirectionArguments& parsed) {
+  const LONG dirId = DirIdOf(parsed.dirId);
+  const LONG licence = NumberOf(parsed.licence);
+  const std::string genDict = WindowsPath(parsed.genDict);
   platform::Apartment apartment;
   Target target;
-  if (!OpenBase(call, words[0], byName, target)) return 1;
+  if (!OpenBase(call, parsed.base.text, parsed.base.byName, target)) return 1;
   Bstr file(genDict);
   ComPtr<IUnknown> unknown;
   const HRESULT status = target.base->AddDirection(dirId, file.Get(), licence, unknown.Put());
   if (status == E_INVALIDARG) {
-    *call.err << "zexedbase: the system base has no direction " << words[1] << "\n";
+    *call.err << "zexedbase: the system base has no direction " << parsed.dirId << "\n";
     return 1;
   }
   if (const int code = Report(call, status, "add-direction")) return code;
@@ -144,72 +178,52 @@ int AddDirection(const Invocation& call) {
   return PrintDirection(call, direction.Get());
 }
 
-int RemoveDirection(const Invocation& call) {
-  LONG dirId = 0;
-  std::vector<std::string> words = call.args;
-  const bool byName = TakeNameOption(words);
-  if (words.size() != 2 || !ParseDirId(words[1], dirId)) {
-    *call.err << "usage: zexedbase remove-direction BASE DIRID [--name]\n";
-    return 2;
-  }
+int RemoveDirection(const Invocation& call, const DirectionArguments& parsed) {
+  const LONG dirId = DirIdOf(parsed.dirId);
   Target target;
-  if (!OpenBase(call, words[0], byName, target)) return 1;
+  if (!OpenBase(call, parsed.base.text, parsed.base.byName, target)) return 1;
   const HRESULT status = target.base->RemoveDirection(dirId);
   if (status == E_INVALIDARG) {
-    *call.err << "zexedbase: the base has no direction " << words[1]
+    *call.err << "zexedbase: the base has no direction " << parsed.dirId
               << " (the system base's directions are not removed)\n";
     return 1;
   }
   return Report(call, status, "remove-direction");
 }
 
-int SetGenDict(const Invocation& call) {
-  LONG dirId = 0;
-  LONG licence = 0;
-  std::vector<std::string> words;
-  bool wrong = false;
-  bool byName = false;
-  for (std::size_t i = 0; i < call.args.size(); ++i) {
-    if (call.args[i] == "--licence" && i + 1 < call.args.size()) {
-      wrong = wrong || !ParseNumber(call.args[++i], licence);
-    } else if (call.args[i] == "--name") {
-      byName = true;
-    } else {
-      words.push_back(call.args[i]);
-    }
-  }
-  if (wrong || words.size() < 2 || words.size() > 3 || !ParseDirId(words[1], dirId)) {
-    *call.err << "usage: zexedbase set-gendict BASE DIRID [FILE] [--name] [--licence N]\n";
-    return 2;
-  }
+int SetGenDict(const Invocation& call, const DirectionArguments& parsed) {
+  const LONG dirId = DirIdOf(parsed.dirId);
+  const LONG licence = NumberOf(parsed.licence);
   platform::Apartment apartment;
   Target target;
-  if (!OpenBase(call, words[0], byName, target)) return 1;
+  if (!OpenBase(call, parsed.base.text, parsed.base.byName, target)) return 1;
   ComPtr<IUnknown> unknown;
   Variant selector = Variant::I4(dirId);
   const HRESULT found = target.base->get_Direction(*selector, unknown.Put());
   if (found == E_INVALIDARG) {
-    *call.err << "zexedbase: the base has no direction " << words[1] << "\n";
+    *call.err << "zexedbase: the base has no direction " << parsed.dirId << "\n";
     return 1;
   }
   ComPtr<IEDBaseDirection> direction;
   const HRESULT queried = SUCCEEDED(found) && unknown ? unknown.As(&direction) : found;
-  if (!direction) return Failed(call, "no direction object for " + words[1], FAILED(queried) ? queried : E_FAIL);
-  Bstr file(words.size() == 3 ? WindowsPath(words[2]) : std::string());
+  if (!direction)
+    return Failed(call, "no direction object for " + parsed.dirId, FAILED(queried) ? queried : E_FAIL);
+  Bstr file(WindowsPath(parsed.file));
   if (const int code = Report(call, direction->SetGenDict(file.Get(), licence), "set-gendict")) return code;
   return PrintDirection(call, direction.Get());
 }
 
-int Move(const Invocation& call) {
-  std::vector<std::string> words = call.args;
-  const bool byName = TakeNameOption(words);
-  if (words.size() != 2 || (words[1] != "--public" && words[1] != "--private")) {
-    *call.err << "usage: zexedbase move BASE --public|--private [--name]\n";
-    return 2;
-  }
+struct MoveArguments {
+  BaseArgument base;
+  bool toPublic = false;
+  bool toPrivate = false;
+};
+
+int Move(const Invocation& call, const MoveArguments& parsed) {
+  if (parsed.toPublic == parsed.toPrivate) return UsageError(call, "give one of --public and --private");
   Target target;
-  if (!OpenBase(call, words[0], byName, target)) return 1;
-  const HRESULT status = target.base->put_Public(words[1] == "--public" ? 1 : 0);
+  if (!OpenBase(call, parsed.base.text, parsed.base.byName, target)) return 1;
+  const HRESULT status = target.base->put_Public(parsed.toPublic ? 1 : 0);
   if (status == E_INVALIDARG) {
     *call.err << "zexedbase: the system base does not move\n";
     return 1;
@@ -218,31 +232,69 @@ int Move(const Invocation& call) {
   return Report(call, status, "move");
 }
 
-int RegisterServer(const Invocation& call) {
-  const bool unregister = call.args.size() == 2 && call.args[0] == "--unregister";
-  if (call.args.size() != (unregister ? 2u : 1u)) {
-    *call.err << "usage: zexedbase register-server [--unregister] MODULE\n";
-    return 2;
-  }
-  const HRESULT status = platform::RegisterServerModule(WindowsPath(call.args.back()), unregister);
-  return Report(call, status, unregister ? "DllUnregisterServer" : "DllRegisterServer");
+struct ServerArguments {
+  std::string module;
+  bool unregister = false;
+};
+
+int RegisterServer(const Invocation& call, const ServerArguments& parsed) {
+  const HRESULT status = platform::RegisterServerModule(WindowsPath(parsed.module), parsed.unregister);
+  return Report(call, status, parsed.unregister ? "DllUnregisterServer" : "DllRegisterServer");
+}
+
+CommandFunction SetUpAddDirection(CLI::App& app) {
+  auto parsed = std::make_shared<DirectionArguments>();
+  AddBaseArgument(app, parsed->base);
+  AddDirIdArgument(app, *parsed);
+  app.add_option("--gendict", parsed->genDict, "the direction's general dictionary (default: the system's one)")
+      ->type_name("FILE");
+  AddLicenceOption(app, *parsed);
+  return [parsed](const Invocation& call) { return AddDirection(call, *parsed); };
+}
+
+CommandFunction SetUpRemoveDirection(CLI::App& app) {
+  auto parsed = std::make_shared<DirectionArguments>();
+  AddBaseArgument(app, parsed->base);
+  AddDirIdArgument(app, *parsed);
+  return [parsed](const Invocation& call) { return RemoveDirection(call, *parsed); };
+}
+
+CommandFunction SetUpSetGenDict(CLI::App& app) {
+  auto parsed = std::make_shared<DirectionArguments>();
+  AddBaseArgument(app, parsed->base);
+  AddDirIdArgument(app, *parsed);
+  app.add_option("FILE", parsed->file, "the general dictionary; without it the default one");
+  AddLicenceOption(app, *parsed);
+  return [parsed](const Invocation& call) { return SetGenDict(call, *parsed); };
+}
+
+CommandFunction SetUpMove(CLI::App& app) {
+  auto parsed = std::make_shared<MoveArguments>();
+  AddBaseArgument(app, parsed->base);
+  CLI::Option* toPublic = app.add_flag("--public", parsed->toPublic, "below HKEY_LOCAL_MACHINE, for every user");
+  CLI::Option* toPrivate = app.add_flag("--private", parsed->toPrivate, "below HKEY_CURRENT_USER, for this user");
+  toPublic->excludes(toPrivate);
+  return [parsed](const Invocation& call) { return Move(call, *parsed); };
+}
+
+CommandFunction SetUpRegisterServer(CLI::App& app) {
+  auto parsed = std::make_shared<ServerArguments>();
+  app.add_option("MODULE", parsed->module, "the module's file")->required();
+  app.add_flag("--unregister", parsed->unregister, "through its DllUnregisterServer instead");
+  return [parsed](const Invocation& call) { return RegisterServer(call, *parsed); };
 }
 
 }  // namespace
 
-ZX_COMMAND("add-direction",
-           "  add-direction BASE DIRID [--name] [--gendict FILE] [--licence N]\n"
-           "                          add the system base's direction DIRID (hexadecimal) to a base\n",
-           AddDirection);
-ZX_COMMAND("remove-direction", "  remove-direction BASE DIRID [--name]\n", RemoveDirection);
-ZX_COMMAND("set-gendict",
-           "  set-gendict BASE DIRID [FILE] [--name] [--licence N]\n"
-           "                          a direction's general dictionary; without FILE the default one\n",
-           SetGenDict);
-ZX_COMMAND("move", "  move BASE --public|--private [--name]\n", Move);
-ZX_COMMAND("register-server",
-           "  register-server [--unregister] MODULE\n"
-           "                          an in-process server through its own DllRegisterServer\n",
-           RegisterServer);
+ZX_COMMAND("add-direction", kDirectionsGroup, "add the system base's direction DIRID (hexadecimal) to a base",
+           "add-direction BASE DIRID [--name] [--gendict FILE] [--licence N]", SetUpAddDirection);
+ZX_COMMAND("remove-direction", kDirectionsGroup, "a direction of a base, with its folder",
+           "remove-direction BASE DIRID [--name]", SetUpRemoveDirection);
+ZX_COMMAND("set-gendict", kDirectionsGroup, "a direction's general dictionary; without FILE the default one",
+           "set-gendict BASE DIRID [FILE] [--name] [--licence N]", SetUpSetGenDict);
+ZX_COMMAND("move", kBasesGroup, "a base below HKEY_LOCAL_MACHINE (public) or HKEY_CURRENT_USER (private)",
+           "move BASE --public|--private [--name]", SetUpMove);
+ZX_COMMAND("register-server", kMachineGroup, "an in-process server through its own DllRegisterServer",
+           "register-server [--unregister] MODULE", SetUpRegisterServer);
 
 }  // namespace zx::tool

@@ -1,6 +1,7 @@
 // zexedbase add NAME [--public], remove BASE, rename BASE NEWNAME: changing
 // the set of bases through the catalogue, in edit mode for the user given by
 // --user (default: the login name).
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,38 +14,12 @@
 #include "platform/variant.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
-
-struct EditArguments {
-  std::vector<std::string> words;
-  std::string user;
-  bool isPublic = false;
-  bool byName = false;  // BASE is a name even when it is a number
-};
-
-// Splits off --user USER and, where allowed, --public or --name; false on a
-// bad option.
-bool ParseEdit(std::vector<std::string> args, bool publicAllowed, EditArguments& parsed, std::string& error) {
-  parsed.user = platform::CurrentUserName();
-  if (!publicAllowed) parsed.byName = TakeNameOption(args);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--user") {
-      if (i + 1 >= args.size()) return error = "--user needs a user name", false;
-      parsed.user = args[++i];
-    } else if (args[i] == "--public" && publicAllowed) {
-      parsed.isPublic = true;
-    } else if (args[i].rfind("--", 0) == 0) {
-      return error = "unknown option " + args[i], false;
-    } else {
-      parsed.words.push_back(args[i]);
-    }
-  }
-  return true;
-}
 
 // A catalogue in edit mode for the user; empty, with the reason told, when
 // there is none to edit.
@@ -59,20 +34,20 @@ ComPtr<component::CatalogueObject> EditCatalogue(const Invocation& call, const s
   return catalogue;
 }
 
-int Add(const Invocation& call) {
-  EditArguments parsed;
+struct AddArguments {
+  std::string name;
+  std::string user;
+  bool isPublic = false;
+};
+
+int Add(const Invocation& call, const AddArguments& parsed) {
   std::string error;
-  if (!ParseEdit(call.args, true, parsed, error) || parsed.words.size() != 1) {
-    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase add NAME [--public] [--user USER]\n";
-    return 2;
-  }
   ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
   if (!catalogue) return 1;
-  Bstr name(parsed.words[0]);
+  Bstr name(parsed.name);
   ComPtr<IUnknown> unknown;
   const HRESULT status = catalogue->AddBase(name.Get(), parsed.isPublic ? 1 : 0, unknown.Put());
-  if (FAILED(status)) return Failed(call, "cannot add base " + platform::ToUtf8(parsed.words[0]), status);
+  if (FAILED(status)) return Failed(call, "cannot add base " + platform::ToUtf8(parsed.name), status);
   SHORT count = 0;
   if (const HRESULT counted = catalogue->get_Count(&count); FAILED(counted)) return Failed(call, "Count", counted);
   BaseView view;
@@ -86,26 +61,25 @@ int Add(const Invocation& call) {
   return 0;
 }
 
-int Remove(const Invocation& call) {
-  EditArguments parsed;
+struct RemoveArguments {
+  BaseArgument base;
+  std::string user;
+};
+
+int Remove(const Invocation& call, const RemoveArguments& parsed) {
   std::string error;
-  if (!ParseEdit(call.args, false, parsed, error) || parsed.words.size() != 1) {
-    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase remove BASE [--name] [--user USER]\n";
-    return 2;
-  }
   ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
   if (!catalogue) return 1;
-  const std::string& base = parsed.words[0];
+  const std::string& base = parsed.base.text;
   long position = -1;
-  if (!FindBase(*catalogue, base, parsed.byName, position, error)) {
+  if (!FindBase(*catalogue, base, parsed.base.byName, position, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
   // A name removes the first base of that name other than the system base,
   // so the base that went is told by what is missing afterwards.
   const catalogue::RecordList<catalogue::BaseRecord> before = catalogue->State().bases;
-  Variant selector = BaseSelector(base, parsed.byName);
+  Variant selector = BaseSelector(base, parsed.base.byName);
   const HRESULT status = catalogue->RemoveBase(*selector);
   const catalogue::RecordList<catalogue::BaseRecord>& after = catalogue->State().bases;
   if (FAILED(status) && after.size() == before.size()) {
@@ -125,18 +99,18 @@ int Remove(const Invocation& call) {
   return 0;
 }
 
-int Rename(const Invocation& call) {
-  EditArguments parsed;
+struct RenameArguments {
+  BaseArgument base;
+  std::string newName;
+  std::string user;
+};
+
+int Rename(const Invocation& call, const RenameArguments& parsed) {
   std::string error;
-  if (!ParseEdit(call.args, false, parsed, error) || parsed.words.size() != 2) {
-    if (!error.empty()) *call.err << "zexedbase: " << error << "\n";
-    *call.err << "usage: zexedbase rename BASE NEWNAME [--name] [--user USER]\n";
-    return 2;
-  }
   ComPtr<component::CatalogueObject> catalogue = EditCatalogue(call, parsed.user);
   if (!catalogue) return 1;
   long position = -1;
-  if (!FindBase(*catalogue, parsed.words[0], parsed.byName, position, error)) {
+  if (!FindBase(*catalogue, parsed.base.text, parsed.base.byName, position, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
@@ -147,23 +121,47 @@ int Rename(const Invocation& call) {
   if (SUCCEEDED(status)) status = unknown.As(&base);
   Bstr oldName;
   if (SUCCEEDED(status)) status = base->get_Name(oldName.Put());
-  Bstr newName(parsed.words[1]);
+  Bstr newName(parsed.newName);
   if (SUCCEEDED(status)) status = base->put_Name(newName.Get());
   if (status == S_FALSE) {
-    *call.err << "zexedbase: cannot rename base " << platform::ToUtf8(parsed.words[0]) << ": it is locked\n";
+    *call.err << "zexedbase: cannot rename base " << platform::ToUtf8(parsed.base.text) << ": it is locked\n";
     return 1;
   }
-  if (FAILED(status)) return Failed(call, "cannot rename base " + platform::ToUtf8(parsed.words[0]), status);
+  if (FAILED(status)) return Failed(call, "cannot rename base " + platform::ToUtf8(parsed.base.text), status);
   *call.out << "renamed base " << position << " from " << Shown(oldName.Text()) << " to "
-            << Shown(parsed.words[1]) << "\n";
+            << Shown(parsed.newName) << "\n";
   return 0;
+}
+
+CommandFunction SetUpAdd(CLI::App& app) {
+  auto parsed = std::make_shared<AddArguments>();
+  app.add_option("NAME", parsed->name, "the new base's name")->required();
+  app.add_flag("--public", parsed->isPublic, "a public base (for every user) instead of a private one");
+  AddUserOption(app, parsed->user, "the user the base is added in edit mode for (default: the login name)");
+  return [parsed](const Invocation& call) { return Add(call, *parsed); };
+}
+
+CommandFunction SetUpRemove(CLI::App& app) {
+  auto parsed = std::make_shared<RemoveArguments>();
+  AddBaseArgument(app, parsed->base);
+  AddUserOption(app, parsed->user, "the user the base is removed in edit mode for (default: the login name)");
+  return [parsed](const Invocation& call) { return Remove(call, *parsed); };
+}
+
+CommandFunction SetUpRename(CLI::App& app) {
+  auto parsed = std::make_shared<RenameArguments>();
+  AddBaseArgument(app, parsed->base);
+  app.add_option("NEWNAME", parsed->newName, "the base's new name")->required();
+  AddUserOption(app, parsed->user, "the user the base is renamed in edit mode for (default: the login name)");
+  return [parsed](const Invocation& call) { return Rename(call, *parsed); };
 }
 
 }  // namespace
 
-ZX_COMMAND("add", "  add NAME [--public] [--user USER]   a new empty base (private unless --public)\n", Add);
-ZX_COMMAND("remove",
-           "  remove BASE [--name] [--user USER]  a base with its folder and keys, by position or name\n", Remove);
-ZX_COMMAND("rename", "  rename BASE NEWNAME [--name] [--user USER]   a base's name, by position or name\n", Rename);
+ZX_COMMAND("add", kBasesGroup, "a new empty base (private unless --public), in edit mode for USER",
+           "add NAME [--public] [--user USER]", SetUpAdd);
+ZX_COMMAND("remove", kBasesGroup, "a base with its folder and keys", "remove BASE [--name] [--user USER]",
+           SetUpRemove);
+ZX_COMMAND("rename", kBasesGroup, "a base's name", "rename BASE NEWNAME [--name] [--user USER]", SetUpRename);
 
 }  // namespace zx::tool

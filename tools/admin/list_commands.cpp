@@ -1,6 +1,7 @@
 // zexedbase list [--json] and zexedbase show BASE [--json].
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/console.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/json_writer.h"
 #include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
@@ -104,26 +106,14 @@ void PrintBase(std::ostream& out, const BaseView& base) {
   PrintTable(out, rows, "  ");
 }
 
-bool WantsJson(const std::vector<std::string>& args, std::vector<std::string>& rest) {
+struct ListArguments {
+  bool all = false;
   bool json = false;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else {
-      rest.push_back(arg);
-    }
-  }
-  return json;
-}
+};
 
-int List(const Invocation& call) {
-  std::vector<std::string> rest;
-  const bool json = WantsJson(call.args, rest);
-  const bool all = rest.size() == 1 && rest[0] == "--all";
-  if (!rest.empty() && !all) {
-    *call.err << "usage: zexedbase list [--all] [--json]\n";
-    return 2;
-  }
+int List(const Invocation& call, const ListArguments& parsed) {
+  const bool json = parsed.json;
+  const bool all = parsed.all;
   ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
   if (!catalogue) return 1;
   // With --all, the bases of every user from the users lists too.
@@ -153,20 +143,19 @@ int List(const Invocation& call) {
   return 0;
 }
 
-int Show(const Invocation& call) {
-  std::vector<std::string> rest;
-  const bool json = WantsJson(call.args, rest);
-  const bool byName = TakeNameOption(rest);
-  if (rest.size() != 1) {
-    *call.err << "usage: zexedbase show BASE [--name] [--json]\n";
-    return 2;
-  }
+struct ShowArguments {
+  BaseArgument base;
+  bool json = false;
+};
+
+int Show(const Invocation& call, const ShowArguments& parsed) {
+  const bool json = parsed.json;
   ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
   if (!catalogue) return 1;
   long position = -1;
   std::string error;
   BaseView view;
-  if (!FindBase(*catalogue, rest[0], byName, position, error) || !ViewBase(*catalogue, position, view, error)) {
+  if (!FindBase(*catalogue, parsed.base.text, parsed.base.byName, position, error) || !ViewBase(*catalogue, position, view, error)) {
     *call.err << "zexedbase: " << error << "\n";
     return 1;
   }
@@ -180,15 +169,24 @@ int Show(const Invocation& call) {
   return 0;
 }
 
+CommandFunction SetUpList(CLI::App& app) {
+  auto parsed = std::make_shared<ListArguments>();
+  app.add_flag("--all", parsed->all, "the bases of every user of the users lists too (AddAllBases), owners shown");
+  app.add_flag("--json", parsed->json, "one JSON array of bases");
+  return [parsed](const Invocation& call) { return List(call, *parsed); };
+}
+
+CommandFunction SetUpShow(CLI::App& app) {
+  auto parsed = std::make_shared<ShowArguments>();
+  AddBaseArgument(app, parsed->base);
+  app.add_flag("--json", parsed->json, "one JSON object");
+  return [parsed](const Invocation& call) { return Show(call, *parsed); };
+}
+
 }  // namespace
 
-ZX_COMMAND("list",
-           "  list [--all] [--json]   every base with its directions, in catalogue order; with --all\n"
-           "                          after AddAllBases: the bases of every user of the users lists too\n",
-           List);
-ZX_COMMAND("show",
-           "  show BASE [--name] [--json]   one base: digits are a position, anything else (or any BASE\n"
-           "                          with --name, which every command taking BASE accepts) a name\n",
-           Show);
+ZX_COMMAND("list", kBasesGroup, "every base with its directions, in catalogue order", "list [--all] [--json]",
+           SetUpList);
+ZX_COMMAND("show", kBasesGroup, "one base with its directions", "show BASE [--name] [--json]", SetUpShow);
 
 }  // namespace zx::tool

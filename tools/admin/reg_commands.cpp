@@ -1,6 +1,7 @@
 // zexedbase reg import FILE and zexedbase reg export KEY FILE: registry files
 // in the editor's text format, into and out of the build's registry.
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -38,36 +39,45 @@ int Fail(const Invocation& call, const std::string& subject, const regfile::RegE
   return 1;
 }
 
-int Usage(const Invocation& call) {
-  *call.err << "usage: zexedbase reg import FILE\n"
-               "       zexedbase reg export KEY FILE   (KEY as the registry editor writes it,\n"
-               "                                        e.g. HKEY_LOCAL_MACHINE\\Software\\Corvane)\n";
-  return 2;
+struct RegArguments {
+  std::string file;
+  std::string key;
+};
+
+int Import(const Invocation& call, const RegArguments& parsed) {
+  regfile::RegError error;
+  if (!regfile::ImportRegFile(FilePath(parsed.file), &error)) return Fail(call, parsed.file, error);
+  *call.out << "imported " << parsed.file << "\n";
+  return 0;
 }
 
-int Reg(const Invocation& call) {
-  const auto& args = call.args;
-  if (args.size() == 2 && args[0] == "import") {
-    regfile::RegError error;
-    if (!regfile::ImportRegFile(FilePath(args[1]), &error)) return Fail(call, args[1], error);
-    *call.out << "imported " << args[1] << "\n";
-    return 0;
-  }
-  if (args.size() == 3 && args[0] == "export") {
-    regfile::RegError error;
-    if (!regfile::ExportRegFile(args[1], FilePath(args[2]), &error)) return Fail(call, "reg export", error);
-    *call.out << "exported " << args[1] << " to " << args[2] << "\n";
-    return 0;
-  }
-  return Usage(call);
+int Export(const Invocation& call, const RegArguments& parsed) {
+  regfile::RegError error;
+  if (!regfile::ExportRegFile(parsed.key, FilePath(parsed.file), &error)) return Fail(call, "reg export", error);
+  *call.out << "exported " << parsed.key << " to " << parsed.file << "\n";
+  return 0;
+}
+
+CommandFunction SetUpReg(CLI::App& app) {
+  app.require_subcommand(1, 1);
+  auto parsed = std::make_shared<RegArguments>();
+  CLI::App* import = app.add_subcommand(
+      "import", "apply a registry file (REGEDIT4 or version 5.00; UTF-16LE, UTF-8 or ANSI); a malformed file "
+                "changes nothing");
+  SetUsage(*import, "reg import FILE");
+  import->add_option("FILE", parsed->file, "the registry file")->required();
+  CLI::App* exported = app.add_subcommand("export", "write KEY and its subtree as a version 5.00 file (UTF-16LE)");
+  SetUsage(*exported, "reg export KEY FILE");
+  exported->add_option("KEY", parsed->key, "as the registry editor writes it, e.g. HKEY_LOCAL_MACHINE\\Software")
+      ->required();
+  exported->add_option("FILE", parsed->file, "the registry file to write")->required();
+  return [parsed, import](const Invocation& call) {
+    return import->parsed() ? Import(call, *parsed) : Export(call, *parsed);
+  };
 }
 
 }  // namespace
 
-ZX_COMMAND("reg",
-           "  reg import FILE         apply a registry file (REGEDIT4 or version 5.00; UTF-16LE,\n"
-           "                          UTF-8 or ANSI); a malformed file changes nothing\n"
-           "  reg export KEY FILE     write KEY and its subtree as a version 5.00 file (UTF-16LE)\n",
-           Reg);
+ZX_COMMAND("reg", kFilesGroup, "registry files: import, export", "reg import FILE\nreg export KEY FILE", SetUpReg);
 
 }  // namespace zx::tool

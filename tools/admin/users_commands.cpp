@@ -1,6 +1,7 @@
 // zexedbase deliver, load-user-bases and users: bases delivered for a user
 // and the two users lists in the bases folder.
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/strings.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/options.h"
 #include "tools/admin/json_writer.h"
 #include "tools/admin/storage_path.h"
 #include "users/users_list_files.h"
@@ -48,34 +50,20 @@ long NewestNumber(const component::CatalogueObject& catalogue, const std::string
   return newest;
 }
 
-int Deliver(const Invocation& call) {
+struct DeliverArguments {
   std::string file;
   std::string storageName;
   std::string user;
   bool hasStorage = false;
-  bool hasUser = false;
   bool isPublic = false;
-  bool usage = false;
-  for (std::size_t i = 0; i < call.args.size() && !usage; ++i) {
-    const std::string& arg = call.args[i];
-    if (arg == "--storage" && i + 1 < call.args.size()) {
-      storageName = call.args[++i];
-      hasStorage = true;
-    } else if (arg == "--user" && i + 1 < call.args.size()) {
-      user = call.args[++i];
-      hasUser = true;
-    } else if (arg == "--public") {
-      isPublic = true;
-    } else if (arg.rfind("--", 0) == 0 || !file.empty()) {
-      usage = true;
-    } else {
-      file = arg;
-    }
-  }
-  if (usage || file.empty() || !hasUser) {
-    *call.err << "usage: zexedbase deliver FILE [--storage NAME] --user USER [--public]\n";
-    return 2;
-  }
+};
+
+int Deliver(const Invocation& call, const DeliverArguments& parsed) {
+  const std::string& file = parsed.file;
+  const std::string& storageName = parsed.storageName;
+  const std::string& user = parsed.user;
+  const bool hasStorage = parsed.hasStorage;
+  const bool isPublic = parsed.isPublic;
   ComPtr<IStorage> root;
   HRESULT status = StgOpenStorage(O(StoragePath(file)), nullptr, users::kOpenForReading, nullptr, 0, root.Put());
   if (FAILED(status) || !root) {
@@ -123,12 +111,7 @@ int Deliver(const Invocation& call) {
   return 0;
 }
 
-int LoadUserBases(const Invocation& call) {
-  if (call.args.size() != 1 || call.args[0].rfind("--", 0) == 0) {
-    *call.err << "usage: zexedbase load-user-bases USER\n";
-    return 2;
-  }
-  const std::string& user = call.args[0];
+int LoadUserBases(const Invocation& call, const std::string& user) {
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
   if (!catalogue) return 1;
   Bstr userText(user);
@@ -211,12 +194,7 @@ void WriteList(JsonWriter& json, const users::StoredList& list) {
   json.EndObject();
 }
 
-int Users(const Invocation& call) {
-  const bool json = call.args.size() == 1 && call.args[0] == "--json";
-  if (!call.args.empty() && !json) {
-    *call.err << "usage: zexedbase users [--json]\n";
-    return 2;
-  }
+int Users(const Invocation& call, bool json) {
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
   if (!catalogue) return 1;
   const users::StoredList lists[] = {users::ViewUsersList(catalogue->State(), users::kUsersList),
@@ -237,14 +215,44 @@ int Users(const Invocation& call) {
   return 0;
 }
 
+CommandFunction SetUpDeliver(CLI::App& app) {
+  auto parsed = std::make_shared<DeliverArguments>();
+  app.add_option("FILE", parsed->file, "the archive")->required();
+  CLI::Option* storage = app.add_option("--storage", parsed->storageName, "the storage NAME of FILE holding the base")
+                             ->type_name("NAME")
+                             ->check(NotEmpty("the storage name"));
+  app.add_option("--user", parsed->user, "the user the base is delivered for")
+      ->type_name("USER")
+      ->required()
+      ->check(NotEmpty("the user name"));
+  app.add_flag("--public", parsed->isPublic, "public and registered at the end of the catalogue instead");
+  return [parsed, storage](const Invocation& call) {
+    parsed->hasStorage = storage->count() > 0;
+    return Deliver(call, *parsed);
+  };
+}
+
+CommandFunction SetUpLoadUserBases(CLI::App& app) {
+  auto user = std::make_shared<std::string>();
+  app.add_option("USER", *user, "the user")->required()->check(NotEmpty("the user name"));
+  return [user](const Invocation& call) { return LoadUserBases(call, *user); };
+}
+
+CommandFunction SetUpUsers(CLI::App& app) {
+  auto json = std::make_shared<bool>(false);
+  app.add_flag("--json", *json, "one JSON object");
+  return [json](const Invocation& call) { return Users(call, *json); };
+}
+
 }  // namespace
 
-ZX_COMMAND("deliver",
-           "  deliver FILE [--storage NAME] --user USER [--public]\n"
-           "                          the base saved in FILE (or its storage NAME): public, or filed for USER\n",
-           Deliver);
-ZX_COMMAND("load-user-bases", "  load-user-bases USER    the bases delivered for USER, as USER's private bases\n",
-           LoadUserBases);
-ZX_COMMAND("users", "  users [--json]          what Users.dat and Backup.dat hold, user by user (read-only)\n", Users);
+ZX_COMMAND("deliver", kUsersGroup,
+           "the base saved in FILE (or its storage NAME): public, or its files put into the bases folder and its "
+           "description filed for USER in Backup.dat",
+           "deliver FILE [--storage NAME] --user USER [--public]", SetUpDeliver);
+ZX_COMMAND("load-user-bases", kUsersGroup, "the bases filed for USER become USER's registered private bases",
+           "load-user-bases USER", SetUpLoadUserBases);
+ZX_COMMAND("users", kUsersGroup, "what Users.dat and Backup.dat hold, user by user (read-only)", "users [--json]",
+           SetUpUsers);
 
 }  // namespace zx::tool

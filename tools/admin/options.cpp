@@ -1,0 +1,24 @@
+#include "tools/admin/options.h"
+
+#include "platform/platform_root.h"
+
+namespace zx::tool {
+
+void AddBaseArgument(CLI::App& app, BaseArgument& base) {
+  app.add_option("BASE", base.text,
+                 "a position (plain decimal digits, 0 is the system base) or a name (anything else)")
+      ->required();
+  app.add_flag("--name", base.byName, "BASE is a name even when it is a number");
+}
+
+CLI::Validator NotEmpty(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& value) { return value.empty() ? what + " must not be empty" : std::string(); }, "", "");
+}
+
+CLI::Option* AddUserOption(CLI::App& app, std::string& user, const std::string& help) {
+  user = platform::CurrentUserName();
+  return app.add_option("--user", user, help)->type_name("USER")->check(NotEmpty("the user name"));
+}
+
+}  // namespace zx::tool

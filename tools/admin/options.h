@@ -1,0 +1,27 @@
+// The arguments and options that many commands take, declared alike in every
+// command so that each reads them the same way.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace zx::tool {
+
+// BASE as every command reads it (catalogue_view.h tells how).
+struct BaseArgument {
+  std::string text;
+  bool byName = false;  // --name: BASE is a name even when it is a number
+};
+
+// The positional BASE and the flag --name.
+void AddBaseArgument(CLI::App& app, BaseArgument& base);
+
+// --user USER: the user a command works in edit mode for; the login name
+// unless given. An empty user name is refused.
+CLI::Option* AddUserOption(CLI::App& app, std::string& user, const std::string& help);
+
+// A validator refusing an empty value, naming what it is.
+CLI::Validator NotEmpty(const std::string& what);
+
+}  // namespace zx::tool
