@@ -15,8 +15,8 @@
 namespace zx::component {
 namespace {
 
-// The path in the system code page; a character it cannot hold fails the
-// call rather than become "?" and name another file.
+// The path as UTF-8; text that is no UTF-16 (a lone surrogate) fails the
+// call rather than become U+FFFD and name another file.
 HRESULT NarrowPath(BSTR path, std::string* narrow) {
   if (!path) return S_OK;
   const std::u16string_view wide(reinterpret_cast<const char16_t*>(path), SysStringLen(path));

@@ -13,14 +13,14 @@
 namespace zx::component {
 namespace {
 
-// Whether the user name has an exact form in the system code page. One that
-// has none would be stored with "?" in place of its characters and so name
-// the storage of another user: the users lists cannot hold it.
+// Whether the user name has an exact form in the system code page, in which
+// the users lists name their users: a name it cannot hold names no storage
+// there (it never becomes "?", which could name another user's).
 bool ExactUserName(BSTR user) {
   if (!user) return true;
-  std::string narrow;
-  return platform::FromUtf16Exact(std::u16string_view(reinterpret_cast<const char16_t*>(user), SysStringLen(user)),
-                                  &narrow);
+  const std::u16string_view wide(reinterpret_cast<const char16_t*>(user), SysStringLen(user));
+  std::string text;
+  return platform::FromUtf16Exact(wide, &text) && platform::CodePageHolds(wide);
 }
 
 }  // namespace

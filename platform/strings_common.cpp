@@ -1,5 +1,5 @@
-// The parts of the string helpers that are the same on both builds: BSTR
-// conversion over ToUtf16/FromUtf16, the case-insensitive name order and the
+// The parts of the string helpers that are the same on both builds: UTF-8
+// and UTF-16, BSTR conversion, the case-insensitive name order and the
 // 32-bit hexadecimal reading of the run-time library.
 #include <climits>
 #include <cstdint>
@@ -13,10 +13,18 @@
 
 namespace zx::platform {
 
-// Each build's code units of a narrow string for comparing names: one unit
-// per character, and different strings never give the same units (unlike
-// ToUtf16, which turns every undecodable byte into U+FFFD).
-std::u16string ComparisonUnits(std::string_view text);
+namespace {
+
+// The code units of a name for comparing: one unit per character, and
+// different strings never give the same units (unlike ToUtf16, which turns
+// every undecodable byte into U+FFFD).
+std::u16string ComparisonUnits(std::string_view text) { return unicode::Utf8ToUtf16Lossless(text); }
+
+}  // namespace
+
+std::u16string ToUtf16(std::string_view text) { return unicode::Utf8ToUtf16(text); }
+
+std::string FromUtf16(std::u16string_view text) { return unicode::Utf16ToUtf8(text); }
 
 static_assert(sizeof(OLECHAR) == sizeof(char16_t), "BSTR holds UTF-16 code units");
 
@@ -31,7 +39,7 @@ BSTR ToBstr(std::string_view text) {
 }
 
 // A conversion is exact when it comes back to where it started: the
-// replacement character, "?" and best-fit letters never do.
+// replacement character never does.
 bool ToUtf16Exact(std::string_view text, std::u16string* out) {
   std::u16string wide = ToUtf16(text);
   if (FromUtf16(wide) != text) return false;

@@ -40,7 +40,9 @@ void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord
   ComPtr<IStream> info = OpenChildStream(storage, ElementName(kInfo));
   const std::string bytes = ReadStreamOnce(info.Get(), kInfoReadSize);
   if (bytes.size() >= kInfoReadSize) Fail(E_FAIL);
-  const InfoValues stored = LastValues(DecodeInfo(bytes));
+  InfoValues stored = LastValues(DecodeInfo(bytes));
+  stored.name = TextOfCodePage(stored.name);
+  stored.uuid = TextOfCodePage(stored.uuid);
 
   if (mode == ReadMode::Archive) {
     // The stored identifier is never used: the loaded base is a new one.
@@ -75,14 +77,15 @@ bool IsRegisteredMode(ReadMode mode) {
 HRESULT WriteBaseInfo(const BaseRecord& record, IStorage* storage) {
   return RunStorageWork([&] {
     if (!storage) Fail(E_POINTER);
-    const std::string text = InfoText(record.name, record.uuid);
+    const std::string text = CodePageText(InfoText(record.name, record.uuid));
     {
       ComPtr<IStream> info = CreateChildStream(storage, ElementName(kInfo));
       WriteAll(info.Get(), text.c_str(), text.size() + 1);  // the zero byte too
     }
     for (const DirectionRecord& direction : record.directions) {
       ComPtr<IStream> stream = CreateChildStream(storage, ElementName(direction.prefix));
-      const std::string genDict(direction.genDict.c_str());  // up to a zero byte, as "%s" takes it
+      // up to a zero byte, as "%s" takes it
+      const std::string genDict = CodePageText(std::string(direction.genDict.c_str()));
       WriteAll(stream.Get(), genDict.c_str(), genDict.size() + 1);
     }
   });
@@ -154,7 +157,7 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
     ComPtr<IStream> stream = OpenChildStream(storage, element.name);
     DirectionRecord direction = *match;
     if (std::optional<std::string> genDict = DecodeDirectionStream(ReadStreamOnce(stream.Get(), kDirectionReadSize)))
-      direction.genDict = std::move(*genDict);
+      direction.genDict = TextOfCodePage(*genDict);
     // Registered directions have their path without the final backslash, as
     // their registration writes it.
     direction.path = registered ? record.basePath + "\\" + direction.prefix

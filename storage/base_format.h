@@ -8,7 +8,9 @@
 //     <prefix>            storage per direction, also when empty
 //       <file name>       stream per saved file: the file's bytes
 //
-// Texts and names are the component's narrow strings in the system code page.
+// Element names are UTF-16; the texts inside "Info" and the direction
+// streams are bytes of the system code page (the ANSI code page on Windows,
+// UTF-8 on Linux).
 #pragma once
 
 #include <cstddef>

@@ -69,8 +69,8 @@ HRESULT InspectBaseStorage(const catalogue::Catalogue& catalogue, IStorage* root
     const std::string info = ReadOnceText(baseInfo.Get(), ElementName(kInfo), kInfoReadSize);
     base.infoTooLong = info.size() >= kInfoReadSize;
     const InfoValues values = LastValues(DecodeInfo(info));
-    base.name = values.name;
-    base.uuid = values.uuid;
+    base.name = TextOfCodePage(values.name);
+    base.uuid = TextOfCodePage(values.uuid);
     ForEachElement(baseInfo.Get(), [&](const Element& element) {
       const std::string name = NarrowName(element.name);
       if (element.type != STGTY_STREAM) {
@@ -81,6 +81,7 @@ HRESULT InspectBaseStorage(const catalogue::Catalogue& catalogue, IStorage* root
       StoredDirection direction;
       direction.prefix = name;
       direction.genDict = DecodeDirectionStream(ReadOnceText(baseInfo.Get(), element.name, kDirectionReadSize));
+      if (direction.genDict) direction.genDict = TextOfCodePage(*direction.genDict);
       direction.known = KnownDirection(system, name) != nullptr;
       if (!direction.known) base.ignored.push_back("BaseInfo/" + name);
       base.directions.push_back(std::move(direction));

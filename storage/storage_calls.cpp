@@ -35,6 +35,18 @@ std::string NarrowName(std::u16string_view element) {
   return narrow;
 }
 
+std::string CodePageText(std::string_view text) {
+  std::string bytes;
+  if (!platform::ToCodePageExact(text, &bytes)) Fail(kNotInCodePage);
+  return bytes;
+}
+
+std::string TextOfCodePage(std::string_view bytes) {
+  std::string text;
+  if (!platform::FromCodePageExact(bytes, &text)) Fail(kNotInCodePage);
+  return text;
+}
+
 ComPtr<IStorage> CreateChildStorage(IStorage* parent, const std::u16string& name) {
   ComPtr<IStorage> child;
   Check(parent->CreateStorage(Ole(name), kCreateMode, 0, 0, child.Put()));

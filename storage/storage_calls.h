@@ -20,12 +20,17 @@ namespace zx::storage {
 inline constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;  // 0x1012
 inline constexpr DWORD kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;                       // 0x10
 
-// The element name of a narrow name, and the narrow name of an element name;
+// The element name of a name, and the name of an element name;
 // kNotInCodePage when a character has no exact counterpart.
 std::u16string ElementName(std::string_view narrow);
 std::string NarrowName(std::u16string_view element);
 // A file path for the structured-storage functions, converted as exactly.
 inline std::u16string WidePath(std::string_view path) { return ElementName(path); }
+// The texts inside the streams of a base description are bytes of the
+// system code page: a text as written there and as read back;
+// kNotInCodePage when the code page has no exact form of a character.
+std::string CodePageText(std::string_view text);
+std::string TextOfCodePage(std::string_view bytes);
 
 ComPtr<IStorage> CreateChildStorage(IStorage* parent, const std::u16string& name);
 ComPtr<IStorage> OpenChildStorage(IStorage* parent, const std::u16string& name);

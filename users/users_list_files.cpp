@@ -23,7 +23,8 @@ std::string UsersListPath(const catalogue::Catalogue& catalogue, const char* fil
 
 bool UserElementName(std::string_view user, std::u16string* element) {
   std::u16string wide;
-  if (user.empty() || !platform::ToUtf16Exact(user, &wide)) return false;
+  // The element names of the users lists are names of the system code page.
+  if (user.empty() || !platform::ToUtf16Exact(user, &wide) || !platform::CodePageHolds(wide)) return false;
   if (wide.size() > kMaxElementName) return false;
   for (char16_t c : wide)
     if (c == u'\\' || c == u'/' || c == u':' || c == u'!' || c == 0) return false;

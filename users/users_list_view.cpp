@@ -40,9 +40,12 @@ StoredDescription ViewDescription(IStorage* description, std::string number) {
   view.readable = ReadOnce(description, u"Info", storage::kInfoReadSize, &info);
   if (SUCCEEDED(view.readable)) {
     const storage::InfoValues values = storage::LastValues(storage::DecodeInfo(info));
-    view.name = values.name;
-    view.uuid = values.uuid;
-    if (info.size() >= storage::kInfoReadSize) {
+    // The texts are bytes of the system code page.
+    const bool decoded =
+        platform::FromCodePageExact(values.name, &view.name) && platform::FromCodePageExact(values.uuid, &view.uuid);
+    if (!decoded) {
+      view.readable = storage::kNotInCodePage;
+    } else if (info.size() >= storage::kInfoReadSize) {
       view.readable = E_FAIL;
     } else if (!storage::IsRegistryGuid(values.uuid)) {
       view.readable = storage::kStoredIdentifierRefused;
@@ -57,7 +60,10 @@ StoredDescription ViewDescription(IStorage* description, std::string number) {
     if (FAILED(ReadOnce(description, child.name, storage::kDirectionReadSize, &bytes))) continue;
     const std::optional<std::string> genDict = storage::DecodeDirectionStream(bytes);
     direction.genDictUsable = genDict.has_value();
-    if (genDict) direction.genDict = *genDict;
+    if (genDict && !platform::FromCodePageExact(*genDict, &direction.genDict)) {
+      direction.genDictUsable = false;
+      if (SUCCEEDED(view.readable)) view.readable = storage::kNotInCodePage;
+    }
     view.directions.push_back(std::move(direction));
   }
   return view;

@@ -68,7 +68,7 @@ void ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordL
   ForEachStorage(root.Get(), [&](const std::u16string& userName) {
     std::string owner;
     // A name without a form in the system code page would name no user.
-    if (!platform::FromUtf16Exact(userName, &owner)) return;
+    if (!platform::CodePageHolds(userName) || !platform::FromUtf16Exact(userName, &owner)) return;
     ComPtr<IStorage> userStorage;
     if (FAILED(OpenStorage(root.Get(), userName, kOpenForReading, &userStorage))) return;
     ForEachStorage(userStorage.Get(), [&](const std::u16string& number) {

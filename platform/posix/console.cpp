@@ -9,4 +9,8 @@ void UseBinaryStandardStreams() {}
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+std::vector<std::string> CommandLineWords(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 }  // namespace zx::platform

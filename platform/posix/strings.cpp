@@ -1,4 +1,6 @@
-// The system code page of the Linux build is UTF-8.
+// The system code page of the Linux build is UTF-8: the stored formats hold
+// the component's own text, which must be well-formed.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -6,12 +8,37 @@
 #include "platform/unicode.h"
 
 namespace zx::platform {
+namespace {
 
-std::u16string ToUtf16(std::string_view text) { return unicode::Utf8ToUtf16(text); }
+bool WellFormed(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t point = 0;
+    const std::size_t length = unicode::DecodeUtf8(text, at, &point);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
 
-std::string FromUtf16(std::u16string_view text) { return unicode::Utf16ToUtf8(text); }
+}  // namespace
 
-// Different undecodable names must never compare equal.
-std::u16string ComparisonUnits(std::string_view text) { return unicode::Utf8ToUtf16Lossless(text); }
+bool ToCodePageExact(std::string_view text, std::string* out) {
+  if (!WellFormed(text)) return false;
+  out->assign(text);
+  return true;
+}
+
+bool FromCodePageExact(std::string_view bytes, std::string* out) { return ToCodePageExact(bytes, out); }
+
+bool CodePageHolds(std::u16string_view text) {
+  std::string narrow;
+  return FromUtf16Exact(text, &narrow);
+}
+
+unsigned SystemCodePage() { return 65001; }
 
 }  // namespace zx::platform

@@ -19,27 +19,35 @@ HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID ii
 HRESULT ClassIdFromProgId(const std::string& progId, CLSID* clsid) {
   if (!clsid) return E_INVALIDARG;
   const std::u16string wide = ToUtf16(progId);
-  const std::wstring text(wide.begin(), wide.end());
-  return CLSIDFromProgID(text.c_str(), clsid);
+  return CLSIDFromProgID(reinterpret_cast<const wchar_t*>(wide.c_str()), clsid);
 }
 
 void FreeUnusedLibraries() { CoFreeUnusedLibraries(); }
 
-bool ModuleIsLoaded(const std::string& modulePath) { return GetModuleHandleA(modulePath.c_str()) != nullptr; }
+namespace {
+
+std::wstring WidePath(const std::string& path) {
+  const std::u16string wide = ToUtf16(path);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+}  // namespace
+
+bool ModuleIsLoaded(const std::string& modulePath) { return GetModuleHandleW(WidePath(modulePath).c_str()) != nullptr; }
 
 std::string ModulePathOf(const void* address) {
   HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<const char*>(address), &module))
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<const wchar_t*>(address), &module))
     return {};
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return {};
-  return std::string(path, length);
+  return FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(path), length));
 }
 
 HRESULT RegisterServerModule(const std::string& modulePath, bool unregister) {
-  HMODULE module = LoadLibraryA(modulePath.c_str());
+  HMODULE module = LoadLibraryW(WidePath(modulePath).c_str());
   if (!module) return HRESULT_FROM_WIN32(GetLastError());
   using Entry = HRESULT(STDAPICALLTYPE*)();
   const auto entry = reinterpret_cast<Entry>(

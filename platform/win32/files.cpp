@@ -1,9 +1,12 @@
-// The file layer of the Windows build: the ANSI file calls themselves.
+// The file layer of the Windows build: the platform's wide file calls, with
+// the component's UTF-8 paths in UTF-16.
 #include "platform/files.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/strings.h"
 
 namespace zx::platform {
 namespace {
@@ -15,6 +18,23 @@ bool Record(BOOL ok) {
   lastError = ok ? ERROR_SUCCESS : GetLastError();
   return ok != FALSE;
 }
+
+// A path for the wide calls. Text that is no UTF-8 names no file: the call
+// is not made, and the status says why.
+class WidePath {
+ public:
+  explicit WidePath(const std::string& path) : valid_(ToUtf16Exact(path, &wide_)) {
+    if (!valid_) lastError = ERROR_NO_UNICODE_TRANSLATION;
+  }
+  bool Valid() const { return valid_; }
+  const wchar_t* Get() const { return reinterpret_cast<const wchar_t*>(wide_.c_str()); }
+
+ private:
+  std::u16string wide_;
+  bool valid_;
+};
+
+std::string Narrow(const wchar_t* text) { return FromUtf16(reinterpret_cast<const char16_t*>(text)); }
 
 class Handle {
  public:
@@ -88,43 +108,61 @@ class Win32Writer final : public FileWriter {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  bool MakeFolder(const std::string& path) override { return Record(CreateDirectoryA(path.c_str(), nullptr)); }
-  bool RemoveFolder(const std::string& path) override { return Record(RemoveDirectoryA(path.c_str())); }
-  bool RemoveFile(const std::string& path) override { return Record(DeleteFileA(path.c_str())); }
+  bool MakeFolder(const std::string& path) override {
+    const WidePath wide(path);
+    return wide.Valid() && Record(CreateDirectoryW(wide.Get(), nullptr));
+  }
+  bool RemoveFolder(const std::string& path) override {
+    const WidePath wide(path);
+    return wide.Valid() && Record(RemoveDirectoryW(wide.Get()));
+  }
+  bool RemoveFile(const std::string& path) override {
+    const WidePath wide(path);
+    return wide.Valid() && Record(DeleteFileW(wide.Get()));
+  }
   bool CopyOneFile(const std::string& from, const std::string& to, bool failIfExists) override {
-    return Record(CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE));
+    const WidePath source(from);
+    const WidePath target(to);
+    return source.Valid() && target.Valid() &&
+           Record(CopyFileW(source.Get(), target.Get(), failIfExists ? TRUE : FALSE));
   }
 
   bool MoveEntry(const std::string& from, const std::string& to) override {
-    return Record(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+    const WidePath source(from);
+    const WidePath target(to);
+    return source.Valid() && target.Valid() && Record(MoveFileExW(source.Get(), target.Get(), MOVEFILE_WRITE_THROUGH));
   }
 
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override {
     std::vector<FolderEntry> entries;
     const std::size_t split = pattern.find_last_of("\\/");
     const std::string prefix = split == std::string::npos ? std::string() : pattern.substr(0, split) + "\\";
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    const WidePath wide(pattern);
+    if (!wide.Valid()) return entries;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wide.Get(), &found);
     if (search == INVALID_HANDLE_VALUE) {
       lastError = GetLastError();
       return entries;
     }
     do {
       FolderEntry entry;
-      entry.name = found.cFileName;
+      entry.name = Narrow(found.cFileName);
       entry.fullPath = prefix + entry.name;
       entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       entry.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       entries.push_back(std::move(entry));
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     lastError = GetLastError();
     FindClose(search);
     return entries;
   }
 
   std::unique_ptr<FileReader> OpenRead(const std::string& path) override {
-    Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WidePath wide(path);
+    if (!wide.Valid()) return nullptr;
+    Handle h(CreateFileW(wide.Get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
     if (!Record(h.Valid())) return nullptr;
     LARGE_INTEGER size{};
     if (!Record(GetFileSizeEx(h.Get(), &size))) return nullptr;
@@ -132,20 +170,26 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::unique_ptr<FileWriter> OpenWrite(const std::string& path) override {
-    Handle h(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WidePath wide(path);
+    if (!wide.Valid()) return nullptr;
+    Handle h(CreateFileW(wide.Get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!Record(h.Valid())) return nullptr;
     return std::make_unique<Win32Writer>(h.Release());
   }
 
   bool FileExists(const std::string& path) override {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const WidePath wide(path);
+    if (!wide.Valid()) return false;
+    const DWORD attributes = GetFileAttributesW(wide.Get());
     if (!Record(attributes != INVALID_FILE_ATTRIBUTES)) return false;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return lastError = ERROR_FILE_NOT_FOUND, false;
     return true;
   }
 
   bool FolderExists(const std::string& path) override {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const WidePath wide(path);
+    if (!wide.Valid()) return false;
+    const DWORD attributes = GetFileAttributesW(wide.Get());
     if (!Record(attributes != INVALID_FILE_ATTRIBUTES)) return false;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return lastError = ERROR_PATH_NOT_FOUND, false;
     return true;

@@ -1,6 +1,7 @@
 #include "platform/platform_root.h"
 
 #include "platform/com.h"
+#include "platform/strings.h"
 
 namespace zx::platform {
 
@@ -10,9 +11,9 @@ std::string Root() { return {}; }
 std::string DefaultRoot() { return {}; }
 
 std::string CurrentUserName() {
-  char name[257];
-  DWORD size = sizeof name;
-  if (GetUserNameA(name, &size)) return name;
+  wchar_t name[257];
+  DWORD size = sizeof name / sizeof name[0];
+  if (GetUserNameW(name, &size)) return FromUtf16(reinterpret_cast<const char16_t*>(name));
   return {};
 }
 

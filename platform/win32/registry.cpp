@@ -1,35 +1,210 @@
-// The Windows build's registry: the platform's own ANSI calls.
+// The Windows build's registry: the platform's wide calls, with the
+// component's UTF-8 names and strings turned into UTF-16 on the way in and
+// back on the way out. Lengths and sizes are those of the UTF-8 text, as on
+// the Linux store, and the answers for small buffers are the ANSI calls'
+// (the name and data untouched, ERROR_MORE_DATA), so callers meet the same
+// rules on both builds while any name the registry holds passes unchanged.
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/registry.h"
+#include "platform/strings.h"
 
 namespace zx::platform {
 namespace {
 
+// The ANSI calls refuse a subkey argument longer than this (they convert it
+// into a buffer of MAX_PATH characters); the wide ones would take it. The
+// limit stays, so that what a caller meets does not depend on the build.
+constexpr std::size_t kMaxSubkeyArgumentUnits = 260;
+// A key name has at most 256 characters, a value name at most 16,383.
+constexpr DWORD kKeyNameUnits = 257;
+constexpr DWORD kValueNameUnits = 16384;
+// The ANSI calls refuse to look up a value name longer than this with
+// ERROR_INVALID_PARAMETER; the wide ones answer that it is missing.
+constexpr std::size_t kMaxQueriedNameUnits = 32766;
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// A name or path for the wide calls; false when the text is no UTF-8.
+bool WideName(const char* name, std::u16string* wide) { return ToUtf16Exact(name ? name : "", wide); }
+
+const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* OrNull(const char* name, const std::u16string& wide) { return name ? W(wide) : nullptr; }
+
+// The stored UTF-16 bytes of a string value as UTF-8 bytes, terminators
+// and all; an odd last byte is kept as it is.
+std::string NarrowData(const std::vector<BYTE>& bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  std::string narrow = FromUtf16(units);
+  if (bytes.size() % 2) narrow.push_back(static_cast<char>(bytes.back()));
+  return narrow;
+}
+
+// The value's bytes as the caller sees them: string values in UTF-8.
+LONG CopyOut(DWORD storedType, const std::vector<BYTE>& raw, DWORD* type, BYTE* data, DWORD* size) {
+  const std::string converted = IsStringType(storedType) ? NarrowData(raw) : std::string(raw.begin(), raw.end());
+  const auto stored = static_cast<DWORD>(converted.size());
+  if (type) *type = storedType;
+  if (data) {
+    if (*size < stored) {
+      *size = stored;
+      return ERROR_MORE_DATA;
+    }
+    if (stored > 0) {
+      std::memcpy(data, converted.data(), stored);
+      // A string stored without its terminator gets one where there is room.
+      if (IsStringType(storedType) && stored < *size && converted.back() != '\0') data[stored] = 0;
+    }
+  }
+  if (size) *size = stored;
+  return ERROR_SUCCESS;
+}
+
+// The whole of a value: its type and bytes as stored.
+LONG ReadRaw(HKEY key, const std::u16string& name, DWORD* type, std::vector<BYTE>* raw) {
+  DWORD size = 0;
+  LONG status = RegQueryValueExW(key, W(name), nullptr, type, nullptr, &size);
+  for (int attempt = 0; status == ERROR_SUCCESS && attempt < 8; ++attempt) {
+    raw->assign(size, 0);
+    DWORD got = size;
+    status = RegQueryValueExW(key, W(name), nullptr, type, raw->data(), &got);
+    if (status == ERROR_SUCCESS) {
+      raw->resize(got);
+      return status;
+    }
+    // The value grew between the two calls: once more, at its new size.
+    if (status == ERROR_MORE_DATA) {
+      size = got;
+      status = ERROR_SUCCESS;
+    }
+  }
+  return status;
+}
+
 class Win32Registry final : public Registry {
  public:
   LONG OpenKey(HKEY root, const char* subKey, DWORD options, REGSAM sam, HKEY* result) override {
-    return RegOpenKeyExA(root, subKey, options, sam, result);
+    std::u16string wide;
+    if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) {
+      if (result) *result = nullptr;
+      return status;
+    }
+    return RegOpenKeyExW(root, OrNull(subKey, wide), options, sam, result);
   }
   LONG CreateKey(HKEY root, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM sam,
                  const SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition) override {
-    return RegCreateKeyExA(root, subKey, reserved, keyClass, options, sam,
+    std::u16string wide;
+    std::u16string wideClass;
+    if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
+    if (!WideName(keyClass, &wideClass)) return ERROR_NO_UNICODE_TRANSLATION;
+    return RegCreateKeyExW(root, OrNull(subKey, wide), reserved,
+                           keyClass ? const_cast<wchar_t*>(W(wideClass)) : nullptr, options, sam,
                            const_cast<SECURITY_ATTRIBUTES*>(security), result, disposition);
   }
   LONG CloseKey(HKEY key) override { return RegCloseKey(key); }
+
   LONG QueryValue(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) override {
-    return RegQueryValueExA(key, name, reserved, type, data, size);
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    std::u16string wide;
+    if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
+    if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+    DWORD storedType = REG_NONE;
+    DWORD storedSize = 0;
+    const LONG probed = RegQueryValueExW(key, OrNull(name, wide), reserved, &storedType, nullptr, &storedSize);
+    if (probed != ERROR_SUCCESS) {
+      // As the platform answers for a missing value: no type, and no size
+      // when only the size was asked for.
+      if (type) *type = REG_NONE;
+      if (size && !data) *size = 0;
+      return probed;
+    }
+    std::vector<BYTE> raw;
+    const LONG status = ReadRaw(key, wide, &storedType, &raw);
+    if (status != ERROR_SUCCESS) return status;
+    return CopyOut(storedType, raw, type, data, size);
   }
+
   LONG SetValue(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) override {
-    return RegSetValueExA(key, name, reserved, type, data, size);
+    std::u16string wide;
+    if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
+    if (!IsStringType(type) || !data) return RegSetValueExW(key, OrNull(name, wide), reserved, type, data, size);
+    // The bytes are taken as sized, terminators and all: nothing beyond them
+    // is read. (The platform adds a terminator the caller did not count when
+    // one follows the data in memory; a unit that is none follows here.)
+    std::u16string text;
+    if (!ToUtf16Exact(std::string_view(reinterpret_cast<const char*>(data), size), &text))
+      return ERROR_NO_UNICODE_TRANSLATION;
+    const auto bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
+    text.push_back(u'X');
+    return RegSetValueExW(key, OrNull(name, wide), reserved, type, reinterpret_cast<const BYTE*>(text.data()), bytes);
   }
+
   LONG EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) override {
-    return RegEnumKeyExA(key, index, name, nameLength, nullptr, nullptr, nullptr, nullptr);
+    if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
+    wchar_t found[kKeyNameUnits + 1];
+    DWORD units = kKeyNameUnits + 1;
+    const LONG status = RegEnumKeyExW(key, index, found, &units, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    const std::string narrow = FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(found), units));
+    // No room for the name and its terminator: nothing is written.
+    if (narrow.size() >= *nameLength) return ERROR_MORE_DATA;
+    std::memcpy(name, narrow.c_str(), narrow.size() + 1);
+    *nameLength = static_cast<DWORD>(narrow.size());
+    return ERROR_SUCCESS;
   }
+
   LONG EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type, BYTE* data,
                  DWORD* size) override {
-    return RegEnumValueA(key, index, name, nameLength, reserved, type, data, size);
+    if (reserved || !name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
+    std::vector<wchar_t> found(kValueNameUnits + 1);
+    DWORD units = kValueNameUnits + 1;
+    DWORD storedType = REG_NONE;
+    const LONG status =
+        RegEnumValueW(key, index, found.data(), &units, nullptr, &storedType, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    const std::u16string wide(reinterpret_cast<const char16_t*>(found.data()), units);
+    std::vector<BYTE> raw;
+    const LONG read = ReadRaw(key, wide, &storedType, &raw);
+    if (read != ERROR_SUCCESS) return read;
+    const std::string narrowName = FromUtf16(wide);
+    DWORD needed = 0;
+    CopyOut(storedType, raw, nullptr, nullptr, &needed);
+    if (narrowName.size() >= *nameLength || (data && needed > *size)) {
+      if (type) *type = storedType;
+      if (size) *size = needed;
+      return ERROR_MORE_DATA;
+    }
+    const LONG copied = CopyOut(storedType, raw, type, data, size);
+    if (copied != ERROR_SUCCESS) return copied;
+    std::memcpy(name, narrowName.c_str(), narrowName.size() + 1);
+    *nameLength = static_cast<DWORD>(narrowName.size());
+    return ERROR_SUCCESS;
   }
-  LONG DeleteKey(HKEY key, const char* subKey) override { return RegDeleteKeyA(key, subKey); }
-  LONG DeleteValue(HKEY key, const char* name) override { return RegDeleteValueA(key, name); }
+
+  LONG DeleteKey(HKEY key, const char* subKey) override {
+    if (!subKey) return ERROR_INVALID_PARAMETER;
+    std::u16string wide;
+    if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
+    return RegDeleteKeyW(key, W(wide));
+  }
+  LONG DeleteValue(HKEY key, const char* name) override {
+    std::u16string wide;
+    if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
+    if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+    return RegDeleteValueW(key, OrNull(name, wide));
+  }
+
+ private:
+  static LONG SubkeyArgument(const char* subKey, std::u16string* wide) {
+    if (!WideName(subKey, wide)) return ERROR_NO_UNICODE_TRANSLATION;
+    if (wide->size() > kMaxSubkeyArgumentUnits) return ERROR_MORE_DATA;
+    return ERROR_SUCCESS;
+  }
 };
 
 }  // namespace

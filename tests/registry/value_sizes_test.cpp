@@ -23,13 +23,9 @@ struct Stored {
 };
 
 // "abc" counted without its terminator while a NUL follows in memory: the
-// platform stores the terminator too; the store takes exactly cbData bytes
-// and never reads beyond them.
-#if defined(_WIN32)
-constexpr DWORD kUncountedTerminatorSize = 4;
-#else
+// platform's ANSI call would store the terminator too; the registry layer of
+// both builds takes exactly cbData bytes and never reads beyond them.
 constexpr DWORD kUncountedTerminatorSize = 3;
-#endif
 
 TEST_F(RegistryTest, StoredSizesAndReadBack) {
   const std::vector<Stored> cases = {
@@ -39,7 +35,8 @@ TEST_F(RegistryTest, StoredSizesAndReadBack) {
        std::string("abc\0", kUncountedTerminatorSize), kUncountedTerminatorSize == 3},
       {"REG_SZ empty", REG_SZ, std::string("\0", 1), 0, false, 0, "", false},
       {"REG_SZ null data", REG_SZ, "", 0, true, 0, "", false},
-      {"REG_SZ high bytes", REG_SZ, std::string("\xE4\xF6\0", 3), 3, false, 3, std::string("\xE4\xF6\0", 3), false},
+      {"REG_SZ letters beyond ASCII", REG_SZ, std::string("\xC3\xA4\xD0\x96\0", 5), 5, false, 5,
+       std::string("\xC3\xA4\xD0\x96\0", 5), false},
       {"REG_SZ two NULs", REG_SZ, std::string("ab\0\0", 4), 4, false, 4, std::string("ab\0\0", 4), false},
       {"REG_DWORD of two bytes", REG_DWORD, "\x01\x02", 2, false, 2, "\x01\x02", false},
       {"REG_BINARY", REG_BINARY, "\x01\x02\x03", 3, false, 3, "\x01\x02\x03", false},

@@ -27,6 +27,7 @@
 #include "tools/admin/terminal_text.h"
 #include "tools/admin/json_writer.h"
 #include "tools/admin/reporting.h"
+#include "tools/admin/storage_path.h"
 
 namespace zx::tool {
 namespace {
@@ -86,7 +87,7 @@ std::string Explain(HRESULT status) {
 
 // The component takes Windows paths; a POSIX path is reached through Z:.
 std::string ComponentPath(const fs::path& path) {
-  std::string text = fs::absolute(path).string();
+  std::string text = HostPathText(fs::absolute(path));
   if (!text.empty() && text[0] == '/') {
     std::string windows = "Z:";
     for (const char c : text) windows += c == '/' ? '\\' : c;
@@ -113,10 +114,10 @@ bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, c
 int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogue, long position,
                     const ArchiveArguments& parsed, ArchiveProgress& progress) {
   const std::string& file = parsed.file;
-  const std::u16string path = platform::ToUtf16(ComponentPath(file));
+  const std::u16string path = platform::ToUtf16(ComponentPath(HostPath(file)));
   const std::u16string name = platform::ToUtf16(parsed.storageName);
   std::error_code missing;
-  const bool existed = fs::exists(fs::path(file), missing);
+  const bool existed = fs::exists(HostPath(file), missing);
   ComPtr<IStorage> root;
   HRESULT status = existed ? StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, nullptr, 0,
                                             root.Put())
@@ -137,7 +138,7 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
   if (FAILED(status) || progress.Stopped()) {
     root->DestroyElement(Ole(name));
     root.Reset();
-    if (!existed) fs::remove(fs::path(file), missing);
+    if (!existed) fs::remove(HostPath(file), missing);
     if (progress.Stopped()) {
       *call.err << "zexedbase: save stopped; " << file << " is as it was, without storage " << parsed.storageName
                 << "\n";
@@ -156,7 +157,7 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
 // that a failed or stopped save never destroys an earlier archive.
 int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogue, long position,
                     const ArchiveArguments& parsed, ArchiveProgress& progress) {
-  const fs::path file = parsed.file;
+  const fs::path file = HostPath(parsed.file);
   fs::path partial = file;
   partial += ".saving";
   Variant selector = Variant::I4(position);
@@ -167,20 +168,20 @@ int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogu
   if (FAILED(status) || progress.Stopped()) {
     fs::remove(partial, ignored);
     if (progress.Stopped()) {
-      *call.err << "zexedbase: save stopped; " << file.string() << " is unchanged\n";
+      *call.err << "zexedbase: save stopped; " << HostPathText(file) << " is unchanged\n";
       return kStoppedExit;
     }
-    *call.err << "zexedbase: cannot save base " << parsed.base.text << " to " << file.string() << ": "
+    *call.err << "zexedbase: cannot save base " << parsed.base.text << " to " << HostPathText(file) << ": "
               << Explain(status) << "\n";
     return 1;
   }
-  if (!platform::ReplaceWithFile(partial.string(), file.string())) {
+  if (!platform::ReplaceWithFile(HostPathText(partial), HostPathText(file))) {
     fs::remove(partial, ignored);
-    *call.err << "zexedbase: cannot put the saved archive in place of " << file.string() << "\n";
+    *call.err << "zexedbase: cannot put the saved archive in place of " << HostPathText(file) << "\n";
     return 1;
   }
   *call.out << "saved base " << Shown(catalogue.State().bases[static_cast<std::size_t>(position)].name)
-            << " (" << progress.FilesDone() << " files) to " << file.string() << "\n";
+            << " (" << progress.FilesDone() << " files) to " << HostPathText(file) << "\n";
   return 0;
 }
 
@@ -201,7 +202,7 @@ int Save(const Invocation& call, const ArchiveArguments& parsed) {
 // The archive looked through on this machine; false with a message.
 bool InspectFile(const Invocation& call, const catalogue::Catalogue& catalogue, const std::string& file,
                  storage::StoredBase& base) {
-  const std::u16string path = platform::ToUtf16(ComponentPath(file));
+  const std::u16string path = platform::ToUtf16(ComponentPath(HostPath(file)));
   ComPtr<IStorage> root;
   HRESULT status = StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, root.Put());
   if (SUCCEEDED(status)) status = storage::InspectBaseStorage(catalogue, root.Get(), base);
@@ -230,7 +231,7 @@ int Load(const Invocation& call, const ArchiveArguments& parsed) {
   catalogue->SetEditMode(user.Get(), 1);
   ComPtr<ArchiveProgress> progress = ArchiveProgress::Make(*call.err, ShowProgress(parsed), RestoredFileNames(stored));
   if (!progress) return 1;
-  Bstr path(ComponentPath(file));
+  Bstr path(ComponentPath(HostPath(file)));
   const HRESULT status = catalogue->LoadArchive(path.Get(), parsed.isPublic ? 1 : 0, progress->Unknown());
   progress->Finish();
   if (FAILED(status)) {

@@ -250,17 +250,17 @@ int Pack(const Invocation& call, const CfbArguments& parsed) {
     *call.err << "zexedbase: " << refusal << "; nothing written\n";
     return 1;
   }
-  const fs::path target = parsed.file;
+  const fs::path target = HostPath(parsed.file);
   fs::path side = target;
   side += ".~zxpack";
   fs::path failed;
   ComPtr<IStorage> root;
-  HRESULT status = StgCreateDocfile(O(StoragePath(side.string())), kCreate, 0, root.Put());
+  HRESULT status = StgCreateDocfile(O(StoragePath(HostPathText(side))), kCreate, 0, root.Put());
   if (SUCCEEDED(status)) status = PackTree(tree, root.Get(), &failed);
   if (SUCCEEDED(status)) status = root->Commit(STGC_DEFAULT);
   root.Reset();
   if (SUCCEEDED(status)) {
-    if (platform::ReplaceWithFile(side.string(), target.string())) return 0;
+    if (platform::ReplaceWithFile(HostPathText(side), HostPathText(target))) return 0;
     *call.err << "zexedbase: cannot put the archive in place as " << parsed.file << "\n";
     fs::remove(side, error);
     return 1;
@@ -314,7 +314,7 @@ HRESULT UnpackStream(IStorage* parent, const std::u16string& name, const fs::pat
 }
 
 int Unpack(const Invocation& call, const CfbArguments& parsed) {
-  const fs::path folder = parsed.folder;
+  const fs::path folder = HostPath(parsed.folder);
   std::error_code error;
   if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {
     *call.err << "zexedbase: " << parsed.folder << " exists and is not empty\n";

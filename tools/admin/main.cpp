@@ -249,5 +249,13 @@ int UsageError(const Invocation& call, const std::string& message) {
 
 int main(int argc, char** argv) {
   zx::platform::UseBinaryStandardStreams();
-  return zx::tool::Run(argc, argv);
+  // The arguments as UTF-8: on Windows argv holds them in the ANSI code
+  // page, with "?" for every character it lacks.
+  std::vector<std::string> words = zx::platform::CommandLineWords(argc, argv);
+  std::vector<char*> utf8;
+  static char name[] = "zexedbase";
+  utf8.push_back(argc > 0 && argv[0] ? argv[0] : name);
+  for (std::string& word : words) utf8.push_back(word.data());
+  utf8.push_back(nullptr);
+  return zx::tool::Run(static_cast<int>(words.size() + 1), utf8.data());
 }

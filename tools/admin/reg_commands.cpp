@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/storage_path.h"
 #include "tools/regfile/reg_file.h"
 
 namespace zx::tool {
@@ -23,7 +24,7 @@ bool HasDriveLetter(const std::string& path) {
 std::string FilePath(const std::string& argument) {
   if (HasDriveLetter(argument)) return argument;
   std::error_code ignored;
-  std::string path = std::filesystem::absolute(argument, ignored).string();
+  std::string path = HostPathText(std::filesystem::absolute(HostPath(argument), ignored));
   if (path.empty()) path = argument;
   if (path.front() == '/') {
     path.insert(0, "Z:");

@@ -1,6 +1,6 @@
 // A registry file read into the changes it asks for, in file order, with the
-// line each comes from. Names and string data are in the system code page,
-// ready for the ANSI registry calls.
+// line each comes from. Names and string data are UTF-8, ready for the
+// registry layer.
 #pragma once
 
 #include <string>

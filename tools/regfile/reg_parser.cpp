@@ -70,7 +70,7 @@ bool ReadHex(std::u16string_view text, std::size_t* at, std::size_t maxDigits, s
   return digits > 0;
 }
 
-// Text for a message, in the system code page like every narrow string.
+// Text for a message, in UTF-8 like every narrow string.
 std::string Narrow(std::u16string_view text) { return platform::FromUtf16(text); }
 
 class Parser {
@@ -115,7 +115,7 @@ class Parser {
 
   std::optional<std::string> SystemText(std::u16string_view text, std::string_view what) {
     std::optional<std::string> converted = ToSystemText(text);
-    if (!converted) Fail(std::string(what) + " \"" + Narrow(text) + "\" has characters that the system code page cannot hold");
+    if (!converted) Fail(std::string(what) + " \"" + Narrow(text) + "\" is no Unicode text");
     return converted;
   }
 
@@ -292,14 +292,22 @@ class Parser {
   }
 
   // The bytes to store for hex data. For the string types (REG_SZ,
-  // REG_EXPAND_SZ, REG_MULTI_SZ) they are text: UTF-16 in a UTF-16 file,
-  // UTF-8 in a file with the UTF-8 mark, and the system code page's bytes in
-  // a file without a mark (as the editor reads REGEDIT4 files), which is the
-  // code page the ANSI registry calls take. Other types are stored as they are.
+  // REG_EXPAND_SZ, REG_MULTI_SZ) they are text, stored as UTF-8: UTF-16 in a
+  // UTF-16 file, UTF-8 in a file with the UTF-8 mark, and the system code
+  // page's bytes in a file without a mark (as the editor reads REGEDIT4
+  // files). Other types are stored as they are.
   bool StringData(std::uint32_t type, const std::vector<BYTE>& bytes, std::vector<BYTE>* data) {
     const bool text = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-    if (!text || !file_.byteOrderMark) {
+    if (!text) {
       *data = bytes;
+      return true;
+    }
+    if (!file_.byteOrderMark) {
+      std::string utf8;
+      if (!platform::FromCodePageExact(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                       &utf8))
+        return Fail("the text bytes of this value are not in the system code page");
+      data->assign(utf8.begin(), utf8.end());
       return true;
     }
     std::u16string units;
@@ -314,7 +322,7 @@ class Parser {
       units = platform::unicode::Utf8ToUtf16(utf8);
     }
     std::optional<std::string> converted = ToSystemText(units);
-    if (!converted) return Fail("the text of this value has characters that the system code page cannot hold");
+    if (!converted) return Fail("the text of this value is no Unicode text");
     data->assign(converted->begin(), converted->end());
     return true;
   }

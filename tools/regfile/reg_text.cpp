@@ -98,12 +98,12 @@ bool DecodeRegFile(std::string_view bytes, DecodedText* decoded, RegError* error
 
   // Not UTF-8: the system code page, which must give the same bytes back (on
   // a UTF-8 system it cannot, and the file is refused).
-  std::u16string text = platform::ToUtf16(bytes);
-  if (platform::FromUtf16(text) != bytes) {
+  std::string utf8;
+  if (!platform::FromCodePageExact(bytes, &utf8)) {
     const std::size_t bad = FirstInvalidUtf8(bytes);
     return Fail(error, LineOfOffset(bytes, bad), "the text is neither UTF-8 nor in the system code page");
   }
-  decoded->text = std::move(text);
+  decoded->text = platform::unicode::Utf8ToUtf16(utf8);
   decoded->encoding = TextEncoding::kSystemCodePage;
   decoded->byteOrderMark = false;
   return true;
@@ -121,9 +121,8 @@ std::string EncodeUtf16File(std::u16string_view text) {
 }
 
 std::optional<std::string> ToSystemText(std::u16string_view text) {
-  if (text.empty()) return std::string();
-  std::string converted = platform::FromUtf16(text);
-  if (platform::ToUtf16(converted) != text) return std::nullopt;
+  std::string converted;
+  if (!platform::FromUtf16Exact(text, &converted)) return std::nullopt;
   return converted;
 }
 

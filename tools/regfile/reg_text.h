@@ -1,5 +1,5 @@
 // The text of a registry file: decoding the file's bytes into UTF-16 and the
-// conversion of its names and strings into the system code page.
+// conversion of its names and strings into the component's UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,8 @@ bool DecodeRegFile(std::string_view bytes, DecodedText* decoded, RegError* error
 // text in UTF-16LE.
 std::string EncodeUtf16File(std::u16string_view text);
 
-// The text in the system code page, or nothing when a character has no form
-// there (the conversion would otherwise put a substitute in its place).
+// The text as UTF-8, or nothing when it is no UTF-16 (a lone surrogate,
+// which the conversion would otherwise replace).
 std::optional<std::string> ToSystemText(std::u16string_view text);
 
 // Offset of the first byte that does not belong to a valid UTF-8 sequence

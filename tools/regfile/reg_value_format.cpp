@@ -44,7 +44,7 @@ std::u16string HexLines(std::u16string line, DWORD type, const std::vector<BYTE>
   return line;
 }
 
-// Text data of the system code page as the UTF-16LE bytes the file holds.
+// Text data (UTF-8) as the UTF-16LE bytes the file holds.
 std::vector<BYTE> Utf16Bytes(const std::vector<BYTE>& data) {
   const std::u16string units =
       platform::ToUtf16(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
