@@ -97,6 +97,30 @@ HRESULT DispatchInvoke(const DispatchLibrary& library, const DispatchInterface& 
 // module unload).
 void ReleaseDispatchCache();
 
+// Script hosts pass no object as VT_NULL (JScript's null, VBScript's Null)
+// or VT_EMPTY (undefined, Empty), also by reference; both builds' dispatch
+// hand it to a member that takes an object as a null pointer.
+inline bool IsNoObject(const VARIANT& given) {
+  const VARIANT* v = &given;
+  if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+  return v->vt == VT_NULL || v->vt == VT_EMPTY;
+}
+
+// An object result as late-bound callers take one: the members hand out
+// IUnknown, and a script host treats VT_UNKNOWN as no object it can call
+// (VBScript's IsObject is false), so an object that answers IDispatch is
+// handed on as VT_DISPATCH. The variant's reference moves to the result.
+inline VARIANT DispatchableResult(VARIANT value) {
+  if (value.vt != VT_UNKNOWN || !value.punkVal) return value;
+  IDispatch* dispatch = nullptr;
+  if (FAILED(value.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
+    return value;
+  value.punkVal->Release();
+  value.vt = VT_DISPATCH;
+  value.pdispVal = dispatch;
+  return value;
+}
+
 namespace detail {
 
 template <class T>

@@ -4,9 +4,10 @@
 #   - regsvr32 registers the DLL, and its HKEY_CLASSES_ROOT entries equal the
 #     Linux build's own registration in its registry store (module paths
 #     aside);
-#   - a JScript suite run by cscript walks the object model by late binding,
-#     and a VBScript check calls the catalogue's own members (each must end
-#     with its own "passed" line: cscript exits 0 on a script error);
+#   - a JScript and a VBScript suite run by cscript walk the object model by
+#     late binding, and a VBScript check calls the catalogue's own members
+#     (each must end with its own "passed" line: cscript exits 0 on a script
+#     error), under a Western code page (1252);
 #   - with the type library's entries gone, late binding fails with
 #     TYPE_E_LIBNOTREGISTERED while the class is still created;
 #   - the demos (tools/demo) run to their end;
@@ -25,7 +26,9 @@ trap cleanup EXIT
 
 if [ -d "$windows/wineprefix" ]; then cp -a "$windows/wineprefix" "$prefix"; fi
 "$repo/cmake/wine-server.sh" start "$prefix"
-wine() { timeout 300 "$repo/cmake/wine-run.sh" "$prefix" "$@"; }
+# The locales the Windows build's tests make (tests/CMakeLists.txt): Wine
+# takes the code page and the charset of file names from them.
+wine() { LOCPATH="$windows/locales" LC_ALL=en_US.UTF-8 timeout 300 "$repo/cmake/wine-run.sh" "$prefix" "$@"; }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
 failed=0
@@ -91,11 +94,14 @@ grep -q '<module>' "$work/windows.txt" || fail "the module's path is not among t
 scripts="$repo/tests/automation/scripts"
 run_script() {
   local script=$1 out
-  out=$(wine cscript //nologo "$(winpath "$scripts/$script")" 2>&1 | tr -d '\r') || fail "$script: cscript answered $?"
+  shift
+  out=$(wine cscript //nologo "$(winpath "$scripts/$script")" "$@" 2>&1 | tr -d '\r') ||
+    fail "$script: cscript answered $?"
   printf '%s\n' "$out"
   [ "$(printf '%s\n' "$out" | tail -n 1)" = "passed" ] || fail "$script did not pass"
 }
 run_script walk.js
+run_script walk.vbs "mÉdecine" "Médecine" "Лексикон" "Λεξικό" "辞典"
 run_script catalogue.vbs
 
 # The demos: the C++ late-binding client and the JScript one.

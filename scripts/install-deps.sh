@@ -12,8 +12,9 @@ linux_packages=(
   clang libclang-rt-14-dev
   libcli11-dev nlohmann-json3-dev
 )
-# The Windows build is cross-compiled and its tests run under Wine.
-windows_packages=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev)
+# The Windows build is cross-compiled and its tests run under Wine, under
+# locales of two code pages made from the sources in "locales".
+windows_packages=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev locales)
 
 case "${1:-all}" in
   linux) wanted=("${linux_packages[@]}") ;;

@@ -104,9 +104,16 @@ class ArgumentCursor {
   std::size_t used_ = 0;  // positional arguments taken
 };
 
-// The argument converted to the member's type.
+// The argument converted to the member's type. Where the member takes an
+// object, a script's null or nothing (VT_NULL, VT_EMPTY) is no object: a
+// null pointer, as a vtable caller would give.
 HRESULT Convert(const VARIANT& given, VARTYPE type, VARIANT* out) {
   if (type == VT_VARIANT) return VariantCopyInd(out, &given);
+  if (type == VT_UNKNOWN && IsNoObject(given)) {
+    out->vt = VT_UNKNOWN;
+    out->punkVal = nullptr;
+    return S_OK;
+  }
   const VARTYPE wanted = type == VT_USERDEFINED ? static_cast<VARTYPE>(VT_I4) : type;
   return VariantChangeType(out, &given, 0, wanted);
 }
@@ -200,7 +207,7 @@ HRESULT DispatchInvoke(const DispatchLibrary& library, const DispatchInterface& 
   }
   if (result) {
     VariantInit(result);
-    *result = value;
+    *result = DispatchableResult(value);
   } else {
     VariantClear(&value);
   }

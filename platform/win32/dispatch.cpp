@@ -59,6 +59,42 @@ HRESULT TypeInfoOf(const DispatchLibrary& library, const DispatchInterface& tabl
   return S_OK;
 }
 
+// The object parameters of the member a call reaches, by position.
+std::vector<bool> ObjectParameters(const DispatchInterface& table, DISPID id, WORD flags) {
+  for (const DispatchMember& member : table.members) {
+    if (member.id != id || (static_cast<WORD>(member.kind) & flags) == 0) continue;
+    std::vector<bool> objects(member.InCount());
+    for (std::size_t i = 0; i < objects.size(); ++i) objects[i] = member.arguments[i].type == VT_UNKNOWN;
+    return objects;
+  }
+  return {};
+}
+
+// A copy of the call's arguments in which a script's null or nothing given
+// for an object parameter is a null IUnknown, which the platform's dispatch
+// takes (it refuses VT_NULL there with DISP_E_TYPEMISMATCH); false when no
+// argument needs it. The copies are shallow: nothing in them is freed.
+bool WithNullObjects(const DispatchInterface& table, DISPID id, WORD flags, const DISPPARAMS& params,
+                     std::vector<VARIANT>* arguments) {
+  if (params.cArgs == 0 || !params.rgvarg || params.cNamedArgs > params.cArgs) return false;
+  if (params.cNamedArgs > 0 && !params.rgdispidNamedArgs) return false;
+  const std::vector<bool> objects = ObjectParameters(table, id, flags);
+  bool changed = false;
+  arguments->assign(params.rgvarg, params.rgvarg + params.cArgs);
+  for (UINT i = 0; i < params.cArgs; ++i) {
+    // Named arguments come first and name their position; the positional
+    // ones follow, the last first.
+    const DISPID position = i < params.cNamedArgs ? params.rgdispidNamedArgs[i] : static_cast<DISPID>(params.cArgs - 1 - i);
+    if (position < 0 || static_cast<std::size_t>(position) >= objects.size() || !objects[position]) continue;
+    if (!IsNoObject(params.rgvarg[i])) continue;
+    VARIANT& argument = (*arguments)[i];
+    argument.vt = VT_UNKNOWN;
+    argument.punkVal = nullptr;
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 HRESULT DispatchGetTypeInfoCount(const DispatchLibrary&, UINT* count) {
@@ -92,8 +128,12 @@ HRESULT DispatchInvoke(const DispatchLibrary& library, const DispatchInterface& 
   ITypeInfo* info = nullptr;
   const HRESULT loaded = TypeInfoOf(library, table, lcid, &info);
   if (FAILED(loaded)) return loaded;
-  const HRESULT status = info->Invoke(object, id, flags, params, result, exception, argumentError);
+  std::vector<VARIANT> arguments;
+  DISPPARAMS given = params ? *params : DISPPARAMS{};
+  if (params && WithNullObjects(table, id, flags, *params, &arguments)) given.rgvarg = arguments.data();
+  const HRESULT status = info->Invoke(object, id, flags, params ? &given : nullptr, result, exception, argumentError);
   info->Release();
+  if (SUCCEEDED(status) && result) *result = DispatchableResult(*result);
   return status;
 }
 

@@ -85,6 +85,26 @@ Argument I2Reference(SHORT* target) {
   }};
 }
 
+Argument Empty() {
+  return {[](VARIANT* v) { v->vt = VT_EMPTY; }};
+}
+Argument Null() {
+  return {[](VARIANT* v) { v->vt = VT_NULL; }};
+}
+Argument NoDispatch() {
+  return {[](VARIANT* v) {
+    v->vt = VT_DISPATCH;
+    v->pdispVal = nullptr;
+  }};
+}
+// A reference to a variant, as VBScript passes a variable.
+Argument VariantReference(VARIANT* target) {
+  return {[target](VARIANT* v) {
+    v->vt = VT_BYREF | VT_VARIANT;
+    v->pvarVal = target;
+  }};
+}
+
 enum class Target { Catalogue, Base, Direction };
 
 struct Call {
@@ -218,6 +238,8 @@ TEST_F(DispatchTest, NamesAreFoundWithoutRegardToCase) {
 TEST_F(DispatchTest, CallsAnswerAsThePlatformDoes) {
   LONG one = 1;
   SHORT zero = 0;
+  VARIANT null;
+  null.vt = VT_NULL;
   const WORD kGet = DISPATCH_PROPERTYGET;
   const WORD kMethod = DISPATCH_METHOD;
   const WORD kPut = DISPATCH_PROPERTYPUT;
@@ -229,10 +251,12 @@ TEST_F(DispatchTest, CallsAnswerAsThePlatformDoes) {
       {"unknown identifier", Target::Catalogue, nullptr, 99, kEither, {}, {}, DISP_E_MEMBERNOTFOUND},
       {"argument too many", Target::Catalogue, "Count", 0, kGet, {I2(0)}, {}, DISP_E_NOTACOLLECTION},
       {"argument missing", Target::Catalogue, "Base", 0, kGet, {}, {}, DISP_E_BADPARAMCOUNT},
-      {"object result", Target::Catalogue, "Base", 0, kEither, {I2(0)}, {}, S_OK, 99, S_OK, VT_UNKNOWN},
+      // Object results reach late-bound callers as objects they can call.
+      {"object result", Target::Catalogue, "Base", 0, kEither, {I2(0)}, {}, S_OK, 99, S_OK, VT_DISPATCH},
       {"selector by reference", Target::Catalogue, "Base", 0, kGet, {I2Reference(&zero)}, {}, S_OK, 99, S_OK,
-       VT_UNKNOWN},
-      {"selector by name", Target::Catalogue, "Base", 0, kGet, {Text("system")}, {}, S_OK, 99, S_OK, VT_UNKNOWN},
+       VT_DISPATCH},
+      {"selector by name", Target::Catalogue, "Base", 0, kGet, {Text("system")}, {}, S_OK, 99, S_OK, VT_DISPATCH},
+      {"direction result", Target::Base, "Direction", 0, kEither, {I4(0x2A)}, {}, S_OK, 99, S_OK, VT_DISPATCH},
       {"failing member", Target::Catalogue, "Base", 0, kGet, {I2(9)}, {}, DISP_E_EXCEPTION, 99, E_INVALIDARG},
       {"failing member as a script calls it", Target::Catalogue, "Base", 0, kEither, {I2(9)}, {}, DISP_E_EXCEPTION,
        99, E_INVALIDARG},
@@ -261,10 +285,24 @@ TEST_F(DispatchTest, CallsAnswerAsThePlatformDoes) {
       {"write with an argument more", Target::Base, "Name", 0, kPut, {Text("a"), Text("System")},
        {DISPID_PROPERTYPUT}, S_OK},
       {"named argument", Target::Catalogue, "SetEditMode", 0, kMethod, {I4(0), Text("u")}, {0, 1}, S_OK},
-      {"no object for an object argument", Target::Catalogue, "SaveArchive", 0, kMethod,
-       {I2(0), Text("C:\\x"), Argument{[](VARIANT* v) { v->vt = VT_EMPTY; }}}, {}, DISP_E_TYPEMISMATCH, 0},
-      {"null for an object argument", Target::Catalogue, "SaveArchive", 0, kMethod,
-       {I2(0), Text("C:\\x"), Argument{[](VARIANT* v) { v->vt = VT_NULL; }}}, {}, DISP_E_TYPEMISMATCH, 0},
+      // No object (a script's null or nothing, also by reference) for an
+      // object argument reaches the member as a null pointer: the member's
+      // own answer for a missing storage, or for a base out of range with no
+      // progress sink.
+      {"nothing for the objects", Target::Catalogue, "LoadBaseFromStorage", 0, kMethod, {Empty(), Empty()}, {},
+       DISP_E_EXCEPTION, 99, E_INVALIDARG},
+      {"null for the objects", Target::Catalogue, "LoadBaseFromStorage", 0, kMethod, {Null(), Null()}, {},
+       DISP_E_EXCEPTION, 99, E_INVALIDARG},
+      {"null object pointer", Target::Catalogue, "LoadBaseFromStorage", 0, kMethod, {NoDispatch(), Null()}, {},
+       DISP_E_EXCEPTION, 99, E_INVALIDARG},
+      {"null by reference", Target::Catalogue, "LoadBaseFromStorage", 0, kMethod,
+       {VariantReference(&null), Empty()}, {}, DISP_E_EXCEPTION, 99, E_INVALIDARG},
+      {"null progress sink", Target::Catalogue, "SaveArchive", 0, kMethod, {I2(9), Text("C:\\x"), Null()}, {},
+       DISP_E_EXCEPTION, 99, E_INVALIDARG},
+      {"null progress sink named", Target::Catalogue, "SaveArchive", 0, kMethod, {I2(9), Text("C:\\x"), Null()},
+       {2}, DISP_E_EXCEPTION, 99, E_INVALIDARG},
+      {"null for a text", Target::Catalogue, "SetEditMode", 0, kMethod, {Text("u"), Null()}, {}, DISP_E_TYPEMISMATCH,
+       0},
       {"enumeration from a number", Target::Catalogue, "LockBase", 0, kMethod, {I2(0), I4(1)}, {}, S_OK},
       {"edit-mode guard", Target::Catalogue, "AddBase", 0, kMethod, {Text("new"), I4(1)}, {}, DISP_E_EXCEPTION, 99,
        E_ACCESSDENIED},
@@ -315,20 +353,21 @@ TEST_F(DispatchTest, ResultsAreTheMembersOwn) {
   ASSERT_EQ(result->vt, VT_BSTR);
   EXPECT_EQ(platform::FromBstr(result->bstrVal), "Renamed");
 
-  // An object result is a new base object, referenced once for the caller.
+  // An object result is a new base object, referenced once for the caller,
+  // handed on as the dispatch interface it also is.
   Variant selector = Variant::I2(0);
   DISPPARAMS one = {selector.Get(), nullptr, 1, 0};
   Variant object;
   ASSERT_EQ(catalogueDispatch_->Invoke(IdOf(catalogueDispatch_.Get(), "Base"), IID_NULL, 0, DISPATCH_PROPERTYGET,
                                        &one, object.Get(), nullptr, nullptr),
             S_OK);
-  ASSERT_EQ(object->vt, VT_UNKNOWN);
-  ComPtr<IEDBase> fetched = test::As<IEDBase>(object->punkVal);
+  ASSERT_EQ(object->vt, VT_DISPATCH);
+  ComPtr<IEDBase> fetched = test::As<IEDBase>(object->pdispVal);
   ASSERT_TRUE(fetched);
   EXPECT_EQ(test::Text(fetched.Get(), &IEDBase::get_Name), "Renamed");
   fetched.Reset();
-  EXPECT_EQ(object->punkVal->AddRef(), 2u);
-  EXPECT_EQ(object->punkVal->Release(), 1u);
+  EXPECT_EQ(object->pdispVal->AddRef(), 2u);
+  EXPECT_EQ(object->pdispVal->Release(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Names compare without regard to case over every letter with a simple case
-// mapping, in the system code page, and the comparison is an order.
+// mapping, in every script whatever the system code page, and the comparison
+// is an order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,8 @@
 namespace zx::platform {
 namespace {
 
-// The text in the system code page, or false where that code page cannot
-// hold it (Cyrillic under code page 1252).
-bool SystemText(std::u16string_view text, std::string* out) {
-  *out = FromUtf16(text);
-  return ToUtf16(*out) == text;
-}
+// The text as the component holds it (UTF-8).
+bool SystemText(std::u16string_view text, std::string* out) { return FromUtf16Exact(text, out); }
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
@@ -46,7 +43,7 @@ TEST(CompareNoCase, FoldsLettersOfEveryScript) {
   };
   for (const CompareCase& c : cases) {
     std::string a, b;
-    if (!SystemText(c.a, &a) || !SystemText(c.b, &b)) continue;  // not in this code page
+    ASSERT_TRUE(SystemText(c.a, &a) && SystemText(c.b, &b));
     SCOPED_TRACE(a + " / " + b);
     EXPECT_EQ(Sign(CompareNoCase(a, b)), c.sign);
     EXPECT_EQ(Sign(CompareNoCase(b, a)), -c.sign);
@@ -54,12 +51,14 @@ TEST(CompareNoCase, FoldsLettersOfEveryScript) {
   }
 }
 
-TEST(CompareNoCase, CyrillicNamesWhereTheCodePageHoldsThem) {
-  std::string upper, lower, other;
-  if (!SystemText(u"МЕДИЦИНА", &upper) || !SystemText(u"медицина", &lower) || !SystemText(u"МЕДИЦИНЫ", &other))
-    GTEST_SKIP() << "the system code page has no Cyrillic letters";
+TEST(CompareNoCase, NamesOfEveryScriptOnEveryCodePage) {
+  std::string upper, lower, other, greek, greekLower, han;
+  ASSERT_TRUE(SystemText(u"МЕДИЦИНА", &upper) && SystemText(u"медицина", &lower) && SystemText(u"МЕДИЦИНЫ", &other));
+  ASSERT_TRUE(SystemText(u"ΛΕΞΙΚΌ", &greek) && SystemText(u"λεξικό", &greekLower) && SystemText(u"辞典", &han));
   EXPECT_TRUE(EqualNoCase(upper, lower));
   EXPECT_FALSE(EqualNoCase(lower, other));
+  EXPECT_TRUE(EqualNoCase(greek, greekLower));
+  EXPECT_FALSE(EqualNoCase(han, greek));
 }
 
 TEST(CompareNoCase, DifferentBytesNeverCompareEqual) {
@@ -76,7 +75,8 @@ TEST(CompareNoCase, IsAnOrder) {
        {u"beta", u"Alpha", u"ALPHA", u"äpfel", u"Äpfel", u"zeta", u"_x", u"[x", u"~x", u"10", u"9", u"ab", u"a",
         u"Ÿ", u"×", u"МЕДИЦИНА", u"медицина", u"", u"\u20ac"}) {
     std::string name;
-    if (SystemText(text, &name)) names.push_back(name);
+    ASSERT_TRUE(SystemText(text, &name));
+    names.push_back(name);
   }
   names.push_back("\xfe\xff");
   auto less = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; };

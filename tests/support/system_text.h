@@ -1,5 +1,5 @@
-// Test texts written in UTF-8 in the sources, as the system code page spells
-// them (UTF-8 on Linux, the ANSI code page on Windows).
+// Test texts written in UTF-8 in the sources, as the component holds them:
+// UTF-8 on both builds, whatever the system code page.
 #pragma once
 
 #include <optional>
@@ -10,13 +10,12 @@
 
 namespace zx::test {
 
-// The text in the system code page, or nothing when the code page cannot
-// spell it (Cyrillic in code page 1252).
+// The text as the component's strings hold it, or nothing when it is no
+// UTF-8.
 inline std::optional<std::string> SystemText(const std::string& utf8) {
-  const std::u16string wide = platform::unicode::Utf8ToUtf16(utf8);
-  std::string system = platform::FromUtf16(wide);
-  if (platform::ToUtf16(system) != wide) return std::nullopt;
-  return system;
+  std::string text;
+  if (!platform::FromUtf16Exact(platform::unicode::Utf8ToUtf16(utf8), &text) || text != utf8) return std::nullopt;
+  return text;
 }
 
 }  // namespace zx::test

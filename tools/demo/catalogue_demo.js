@@ -30,9 +30,9 @@ try {
   fail("adding a base", e);
 }
 
-// A script has no progress sink to give: an object of its own stands for none.
+// A script gives no progress sink as null.
 try {
-  catalogue.SaveArchive("Script demo base", "C:\\zexedbase-script-demo.zxb", {});
+  catalogue.SaveArchive("Script demo base", "C:\\zexedbase-script-demo.zxb", null);
   WScript.Echo("Saved it into C:\\zexedbase-script-demo.zxb.");
 } catch (e) {
   if ((e.number >>> 0) != 0x80004001) fail("saving the base", e);

@@ -18,7 +18,7 @@ function failure(call) {
   }
   return "none";
 }
-var E_ACCESSDENIED = "80070005", E_INVALIDARG = "80070057", E_NOTIMPL = "80004001";
+var E_ACCESSDENIED = "80070005", E_INVALIDARG = "80070057";
 
 var catalogue = new ActiveXObject("ZexEDBase.ZexEDBases");
 check("count", catalogue.Count, 4);
@@ -82,19 +82,50 @@ check("added count", catalogue.Count, 5);
 check("added directions", added.Count, 0);
 check("added public", added.Public, 1);
 
-// Archives, once the component has them: save the new base and load it
-// back as another one.
-// A script has no progress sink to give (null and undefined are no object
-// to the platform's dispatch): any object of its own stands for none.
-var noProgress = {};
-var saved = failure(function () { catalogue.SaveArchive("Scripted", "C:\\scripted.zxb", noProgress); });
-if (saved === "none") {
-  catalogue.LoadArchive("C:\\scripted.zxb", 1, noProgress);
-  check("loaded count", catalogue.Count, 6);
-  catalogue.RemoveBase(5);
-} else {
-  check("archives", saved, E_NOTIMPL);
-}
+// Objects are objects: what the catalogue hands out is VT_DISPATCH.
+check("base type", typeof catalogue.Base(0), "object");
+check("direction type", typeof medicine.Direction(0x1A), "object");
+
+// No progress sink: null and undefined both stand for none.
+check("save with null", failure(function () { catalogue.SaveArchive("Scripted", "C:\\scripted.zxb", null); }),
+      "none");
+check("save with undefined",
+      failure(function () { catalogue.SaveArchive("Scripted", "C:\\scripted.zxb", undefined); }), "none");
+check("load with null", failure(function () { catalogue.LoadArchive("C:\\scripted.zxb", 1, null); }), "none");
+check("loaded count", catalogue.Count, 6);
+check("loaded name", catalogue.Base(5).Name, "Scripted(1)");
+catalogue.RemoveBase(5);
+
+// Names of every script are added, listed and renamed as they are; an
+// archive keeps its base's name in the system code page's bytes, and a name
+// that code page cannot hold is refused with its status, never saved as
+// "?". (This run's code page is 1252.)
+var E_NOTINCODEPAGE = "80070459";
+var names = {
+  latin: "M\u00e9decine \u00c4pfel",
+  cyrillic: "\u041b\u0435\u043a\u0441\u0438\u043a\u043e\u043d",
+  greek: "\u039b\u03b5\u03be\u03b9\u03ba\u03cc",
+  cjk: "\u8f9e\u5178"
+};
+var scripted = catalogue.AddBase(names.cyrillic, 0);
+check("Cyrillic added", scripted.Name, names.cyrillic);
+check("Cyrillic listed", catalogue.Base(5).Name, names.cyrillic);
+check("Cyrillic found", catalogue.Base("\u041b\u0415\u041a\u0421\u0418\u041a\u041e\u041d").Name, names.cyrillic);
+check("Cyrillic saved", failure(function () { catalogue.SaveArchive(5, "C:\\cyrillic.zxb", null); }),
+      E_NOTINCODEPAGE);
+scripted.Name = names.greek;
+check("Greek renamed", catalogue.Base(5).Name, names.greek);
+check("Greek saved", failure(function () { catalogue.SaveArchive(5, "C:\\greek.zxb", null); }), E_NOTINCODEPAGE);
+scripted.Name = names.cjk;
+check("CJK renamed", catalogue.Base(5).Name, names.cjk);
+check("CJK saved", failure(function () { catalogue.SaveArchive(5, "C:\\cjk.zxb", null); }), E_NOTINCODEPAGE);
+scripted.Name = names.latin;
+check("Latin-1 renamed", catalogue.Base(5).Name, names.latin);
+check("Latin-1 saved", failure(function () { catalogue.SaveArchive(5, "C:\\latin.zxb", null); }), "none");
+catalogue.LoadArchive("C:\\latin.zxb", 0, null);
+check("Latin-1 loaded", catalogue.Base(6).Name, names.latin + "(1)");
+catalogue.RemoveBase(6);
+catalogue.RemoveBase(5);
 
 check("remove locked", failure(function () {
   added.LockBase(2);
