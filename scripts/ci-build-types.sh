@@ -1,8 +1,11 @@
 #!/bin/bash
 # Every build type compiles cleanly, warnings being errors, on both builds:
 # the component, the tool and the engine module in Debug, Release and
-# MinSizeRel (the tests build and run in RelWithDebInfo). Each type keeps its
-# own build folder beside the main builds, so a second run is quick.
+# MinSizeRel, and the benchmarks in the Linux Release build they are meant
+# for. A build type changes the compiler's flags only, so these builds make
+# the shipped targets and nothing else (the tests build and run in
+# RelWithDebInfo). Each type keeps its own build folder beside the main
+# builds, so a second run is quick.
 #   scripts/ci-build-types.sh [BUILDS_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,10 +20,16 @@ for build in linux windows; do
   [ "$build" = windows ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake")
   for type in Debug Release MinSizeRel; do
     dir="$builds/$build-$type"
+    bench=OFF
+    targets=(--target zexedbase zexedbase_tool zxengine)
+    if [ "$build-$type" = linux-Release ]; then
+      bench=ON
+      targets=()  # all: the shipped targets and the benchmarks
+    fi
     echo "ci-build-types: $build $type"
     if ! cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DZX_WERROR=ON -DZX_BUILD_TESTS=OFF \
-           -DZX_BUILD_BENCH=OFF "${toolchain[@]}" >"$dir.log" 2>&1 ||
-       ! cmake --build "$dir" -j"$jobs" >>"$dir.log" 2>&1; then
+           -DZX_BUILD_BENCH="$bench" "${toolchain[@]}" >"$dir.log" 2>&1 ||
+       ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >>"$dir.log" 2>&1; then
       tail -n 30 "$dir.log"
       failed+=("$build $type")
     fi

@@ -5,7 +5,8 @@
 # under AddressSanitizer and UBSan.
 #
 #   scripts/ci-compound.sh [LINUX_BUILD_DIR]     (default build/linux)
-# Environment: ZX_FUZZ_SECONDS (default 60).
+# Environment: ZX_FUZZ_SECONDS (default 60), the fuzzing time; the whole run,
+# loading the corpus among it, is cut off two minutes after that.
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/linux}
 tool="$build/tools/zexedbase"
@@ -61,13 +62,13 @@ peers_in_ours() {
 }
 
 fuzz_run() {
-  "$root/fuzz/build.sh" "$work/fuzz" >/dev/null &&
+  "$root/fuzz/build.sh" "$work/fuzz" cfb_fuzzer >/dev/null &&
     mkdir -p "$work/corpus" &&
-    (cd "$work" && "$work/fuzz/cfb_fuzzer" -max_total_time="${ZX_FUZZ_SECONDS:-60}" -max_len=65536 \
+    (cd "$work" && timeout $((${ZX_FUZZ_SECONDS:-60} + 120)) "$work/fuzz/cfb_fuzzer" -max_total_time="${ZX_FUZZ_SECONDS:-60}" -max_len=65536 \
       -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
       "$work/corpus" "$root/fuzz/corpus" "$root/tests/data/compound/hostile" "$root/tests/data/compound" \
       >"$work/fuzz.log" 2>&1
-    status=$?  # the fuzzer's own: a crash, a leak or a timeout fails the step
+    status=$?  # the fuzzer's own (124: cut off by the time box): a crash, a leak or a timeout fails the step
     tail -12 "$work/fuzz.log"
     exit $status)
 }

@@ -4,17 +4,18 @@
 # registry files.
 #
 #   scripts/ci-regfile.sh
-# Environment: ZX_FUZZ_SECONDS (default 60).
+# Environment: ZX_FUZZ_SECONDS (default 60), the fuzzing time; the whole run,
+# loading the corpus among it, is cut off two minutes after that.
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fuzz_run() {
-  "$root/fuzz/build.sh" "$work/fuzz" >/dev/null &&
+  "$root/fuzz/build.sh" "$work/fuzz" reg_fuzzer >/dev/null &&
     mkdir -p "$work/corpus" &&
-    (cd "$work" && "$work/fuzz/reg_fuzzer" -max_total_time="${ZX_FUZZ_SECONDS:-60}" -max_len=8192 \
+    (cd "$work" && timeout $((${ZX_FUZZ_SECONDS:-60} + 120)) "$work/fuzz/reg_fuzzer" -max_total_time="${ZX_FUZZ_SECONDS:-60}" -max_len=8192 \
       -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
       "$work/corpus" "$root/fuzz/reg-corpus" "$root/tests/data/regfile" "$root/sample" >"$work/fuzz.log" 2>&1
-    status=$?  # the fuzzer's own: a broken rule, a crash, a leak or a timeout fails the run
+    status=$?  # the fuzzer's own (124: cut off by the time box): a broken rule, a crash, a leak or a timeout fails the run
     tail -12 "$work/fuzz.log"
     exit $status)
 }

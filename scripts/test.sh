@@ -50,6 +50,18 @@ run_ctest() {
     failed=$((failed + 1))
     problems+=("ctest $name: exit status $status")
   fi
+  report_skips "$name" "$dir/Testing/Temporary/LastTest.log"
+}
+
+# What the test programs of a ctest run skipped, and why, in their own words
+# (GoogleTest's "Skipped" and the reason after it): a skip passes, so it is
+# said here.
+report_skips() {
+  local name=$1 log=$2
+  [ -f "$log" ] || return 0
+  tr -d '\r' <"$log" | awk -v build="$name" '
+    / Skipped$/ { reason = ""; getline reason; next }
+    /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "skipped (" build "): " $4 ": " reason; reason = "" }'
 }
 
 for build in linux windows sanitize; do
@@ -81,5 +93,6 @@ done
 
 echo
 for problem in "${problems[@]}"; do echo "FAILED: $problem"; done
+echo "test.sh: the whole run took $((SECONDS / 60)) min $((SECONDS % 60)) s"
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -1,8 +1,7 @@
 // zexedbase add, rename and remove, run as the real tool process on a
 // machine seeded through the tool's own registry import. On Linux the tool
 // works in the sandbox's root; under Wine in the prefix's registry, which
-// the test leaves as it found it and does not touch when it holds a machine
-// of its own.
+// the test leaves as it found it; a machine found there already fails it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,11 +43,13 @@ class EditToolTest : public EditMachine {
     kernel_ = ScratchFolder() + "\\Kernel";
     platform::SystemFileSystem().MakeFolder(kernel_);
     platform::SystemFileSystem().MakeFolder(SystemFolder());
-    // The prefix of the Windows build is the tool's machine: a machine there
-    // already is not ours to change.
+    // Under Wine the tool's machine is the build's prefix, the tests' alone:
+    // a system found there was left by a run that did not finish, and is
+    // left as found for a look; the test fails rather than pass untested.
     if (Run("list --json") == 0) {
-      skipped_ = true;
-      GTEST_SKIP() << "the tool's machine holds a system of its own";
+      foundMachine_ = true;
+      FAIL() << "the tool's machine holds a system already, left by an earlier run; remove the Windows build's "
+                "wineprefix to start again";
     }
     ASSERT_TRUE(Complains("holds no installed system")) << errors_;
     Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
@@ -60,7 +61,7 @@ class EditToolTest : public EditMachine {
     ASSERT_EQ(Run("reg import " + Quote(Native("seed.reg"))), 0) << errors_;
   }
   void TearDown() override {
-    if (skipped_) return;
+    if (foundMachine_) return;
     Write("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
                          "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
     Run("reg import " + Quote(Native("cleanup.reg")));
@@ -109,7 +110,7 @@ class EditToolTest : public EditMachine {
 
   std::string out_;
   std::string errors_;
-  bool skipped_ = false;
+  bool foundMachine_ = false;
 };
 
 TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {

@@ -34,9 +34,13 @@ class UsersToolTest : public UsersMachine {
     kernel_ = ScratchFolder() + "\\Kernel";
     platform::SystemFileSystem().MakeFolder(kernel_);
     platform::SystemFileSystem().MakeFolder(SystemFolder());
+    // Under Wine the tool's machine is the build's prefix, the tests' alone:
+    // a system found there was left by a run that did not finish, and is
+    // left as found for a look; the test fails rather than pass untested.
     if (Run("list --json") == 0) {
-      skipped_ = true;
-      GTEST_SKIP() << "the tool's machine holds a system of its own";
+      foundMachine_ = true;
+      FAIL() << "the tool's machine holds a system already, left by an earlier run; remove the Windows build's "
+                "wineprefix to start again";
     }
     ASSERT_TRUE(errors_.find("holds no installed system") != std::string::npos) << errors_;
     Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
@@ -48,7 +52,7 @@ class UsersToolTest : public UsersMachine {
     ASSERT_EQ(Run("reg import " + Quote(Native("seed.reg"))), 0) << errors_;
   }
   void TearDown() override {
-    if (skipped_) return;
+    if (foundMachine_) return;
     Write("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
                          "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
     Run("reg import " + Quote(Native("cleanup.reg")));
@@ -78,7 +82,7 @@ class UsersToolTest : public UsersMachine {
 
   std::string out_;
   std::string errors_;
-  bool skipped_ = false;
+  bool foundMachine_ = false;
 };
 
 TEST_F(UsersToolTest, UsersShowsBothListsAndMakesNothing) {
