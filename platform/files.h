@@ -68,6 +68,27 @@ class FileSystem {
 
 FileSystem& SystemFileSystem();
 
+// Holds back, while it lives, the syncs that make the new entries of
+// folders durable (a folder made, a file created or moved in), for the file
+// calls of this thread, and makes them at Flush: one sync per folder however
+// many entries it got. Work that makes many entries and then names them in
+// the registry flushes before it writes the registry. Batches nest: Flush
+// syncs everything held on the thread, and the outermost batch syncs what
+// is left when it ends. Windows keeps its own order of these writes, and
+// there the batch does nothing.
+class SyncBatch {
+ public:
+  SyncBatch();
+  SyncBatch(const SyncBatch&) = delete;
+  SyncBatch& operator=(const SyncBatch&) = delete;
+  // Flushes what is still held.
+  ~SyncBatch();
+  // Syncs every folder held so far, the deepest first; false when a sync
+  // failed (the entries may not be on the disk), with the status in the
+  // file layer's LastError.
+  bool Flush();
+};
+
 // The path the operating system uses for a Windows path: itself on Windows,
 // the mapped POSIX path on Linux ("C:\a\b" -> "<root>/drive_c/a/b").
 std::string NativePath(const std::string& windowsPath);

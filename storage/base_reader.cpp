@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "catalogue/registry_key.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "storage/base_format.h"
+#include "storage/copy_buffer.h"
 #include "storage/description_steps.h"
 #include "storage/file_names.h"
 #include "storage/progress.h"
@@ -19,21 +21,19 @@ namespace {
 using catalogue::BaseRecord;
 using catalogue::DirectionRecord;
 
-// Files are restored through one buffer of this size.
-constexpr ULONG kCopyChunk = 1024;
-
-void CopyStream(platform::FileSystem& files, IStream* stream, const std::string& path) {
+void CopyStream(platform::FileSystem& files, IStream* stream, const std::string& path, CopyBuffer& buffer) {
   const std::uint64_t size = StreamSize(stream);
   std::unique_ptr<platform::FileWriter> writer = files.OpenWrite(path);
   if (!writer) Fail(E_FAIL);
-  char buffer[kCopyChunk];
-  // The size only bounds the loop; nothing is sized by it.
+  // The size bounds the loop and the buffer (never beyond its largest
+  // chunk), so a stream that claims a huge size costs no memory for it.
+  char* bytes = buffer.For(size);
   for (std::uint64_t left = size; left > 0;) {
-    const ULONG want = left < kCopyChunk ? static_cast<ULONG>(left) : kCopyChunk;
-    const ULONG got = ReadOnce(stream, buffer, want);
+    const ULONG want = static_cast<ULONG>(left < buffer.Size() ? left : buffer.Size());
+    const ULONG got = ReadOnce(stream, bytes, want);
     // A stream that claims more than it holds must not pass as complete.
     if (got == 0) Fail(E_FAIL);
-    if (!writer->Write(buffer, got)) Fail(E_FAIL);
+    if (!writer->Write(bytes, got)) Fail(E_FAIL);
     left -= got;
   }
   if (!writer->Finish()) Fail(E_FAIL);
@@ -72,6 +72,7 @@ void CheckStoredFiles(const catalogue::Catalogue& catalogue, IStorage* baseInfo,
 void ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStorage* files, IZexEDProgress* sink) {
   ProgressReport progress(sink);
   if (progress.HasSink()) progress.SetTotal(CountStoredFiles(files, record));
+  CopyBuffer buffer;
   for (const DirectionRecord& direction : record.directions) {
     ComPtr<IStorage> storage = OpenChildStorage(files, ElementName(direction.prefix));
     bool stopped = false;
@@ -82,7 +83,7 @@ void ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStora
       {
         ComPtr<IStream> stream = OpenChildStream(storage.Get(), element.name);
         catalogue.Files().MakeFolder(direction.path);  // an existing folder is fine
-        CopyStream(catalogue.Files(), stream.Get(), catalogue::JoinPath(direction.path, name));
+        CopyStream(catalogue.Files(), stream.Get(), catalogue::JoinPath(direction.path, name), buffer);
       }
       stopped = progress.FileDone();
     });
@@ -104,7 +105,10 @@ LONG CountStoredFiles(IStorage* files, const BaseRecord& record) {
 }
 
 HRESULT CopyStreamToFile(catalogue::Catalogue& catalogue, IStream* stream, const std::string& path) {
-  return RunStorageWork([&] { CopyStream(catalogue.Files(), stream, path); });
+  return RunStorageWork([&] {
+    CopyBuffer buffer;
+    CopyStream(catalogue.Files(), stream, path, buffer);
+  });
 }
 
 HRESULT ReadBaseFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStorage* files,
@@ -122,12 +126,18 @@ HRESULT ReadBaseStorage(catalogue::Catalogue& catalogue, IStorage* root, BaseRec
     ComPtr<IStorage> baseInfo = OpenChildStorage(root, ElementName(kBaseInfo));
     ComPtr<IStorage> files = OpenChildStorage(root, ElementName(kFiles));
     CheckStoredFiles(catalogue, baseInfo.Get(), files.Get());
+    // The new folders and files reach the disk together, one sync per
+    // folder, before the registration that names them.
+    platform::SyncBatch batch;
     ReadDescription(catalogue, baseInfo.Get(), record, mode);
     baseInfo.Reset();
     ReadFiles(catalogue, record, files.Get(), sink);
     // Registered last: a load that fails or is cut off midway leaves at worst
     // a folder no base lists, never a listed base without its files.
-    if (IsRegisteredMode(mode)) RegisterDescription(catalogue, record);
+    if (IsRegisteredMode(mode)) {
+      if (!batch.Flush()) Fail(STG_E_WRITEFAULT);
+      RegisterDescription(catalogue, record);
+    }
   });
 }
 

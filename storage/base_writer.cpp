@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "storage/base_description.h"
 #include "storage/base_format.h"
+#include "storage/copy_buffer.h"
 #include "storage/progress.h"
 #include "storage/storage_calls.h"
 #include "storage/storage_failure.h"
@@ -16,9 +17,6 @@ namespace {
 
 using catalogue::BaseRecord;
 using catalogue::DirectionRecord;
-
-// Files are copied through one buffer of this size.
-constexpr std::size_t kCopyChunk = 1024;
 
 bool ContainsNoCase(std::string text, const char* word) {
   for (char& c : text)
@@ -37,17 +35,17 @@ void ForEachSavedFile(platform::FileSystem& files, const DirectionRecord& direct
   }
 }
 
-void CopyFile(platform::FileSystem& files, const std::string& path, IStream* stream) {
+void CopyFile(platform::FileSystem& files, const std::string& path, IStream* stream, CopyBuffer& buffer) {
   std::unique_ptr<platform::FileReader> reader = files.OpenRead(path);
   if (!reader) Fail(E_FAIL);
   std::uint64_t left = reader->Length();
-  char buffer[kCopyChunk];
+  char* bytes = buffer.For(left);
   while (left > 0) {
-    const std::size_t want = left < kCopyChunk ? static_cast<std::size_t>(left) : kCopyChunk;
+    const std::size_t want = left < buffer.Size() ? static_cast<std::size_t>(left) : buffer.Size();
     std::size_t got = 0;
     // A file that ends early would leave a truncated stream: a failure too.
-    if (!reader->Read(buffer, want, &got) || got == 0) Fail(E_FAIL);
-    WriteAll(stream, buffer, got);
+    if (!reader->Read(bytes, want, &got) || got == 0) Fail(E_FAIL);
+    WriteAll(stream, bytes, got);
     left -= got;
   }
 }
@@ -56,6 +54,7 @@ void WriteFiles(platform::FileSystem& files, const BaseRecord& record, IStorage*
                 IZexEDProgress* sink) {
   ProgressReport progress(sink);
   if (progress.HasSink()) progress.SetTotal(CountBaseFiles(files, record));
+  CopyBuffer buffer;
   for (const DirectionRecord& direction : record.directions) {
     ComPtr<IStorage> storage = CreateChildStorage(filesStorage, ElementName(direction.prefix));
     bool stopped = false;
@@ -63,7 +62,7 @@ void WriteFiles(platform::FileSystem& files, const BaseRecord& record, IStorage*
       if (stopped) return;
       {
         ComPtr<IStream> stream = CreateChildStream(storage.Get(), ElementName(entry.name));
-        CopyFile(files, entry.fullPath, stream.Get());
+        CopyFile(files, entry.fullPath, stream.Get(), buffer);
       }
       stopped = progress.FileDone();
     });
@@ -110,7 +109,10 @@ std::vector<std::string> SavedFileNames(platform::FileSystem& files, const BaseR
 }
 
 HRESULT CopyFileToStream(platform::FileSystem& files, const std::string& path, IStream* stream) {
-  return RunStorageWork([&] { CopyFile(files, path, stream); });
+  return RunStorageWork([&] {
+    CopyBuffer buffer;
+    CopyFile(files, path, stream, buffer);
+  });
 }
 
 HRESULT WriteBaseFiles(platform::FileSystem& files, const BaseRecord& record, IStorage* filesStorage,

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/com_ptr.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "storage/base_description.h"
 #include "users/users_list_files.h"
@@ -96,8 +97,13 @@ HRESULT AddAllBases(catalogue::Catalogue& catalogue) {
       ++i;
     }
     RecordList<BaseRecord> found;
-    ReadUserList(catalogue, kBackupList, found);
-    ReadUserList(catalogue, kUsersList, found);
+    {
+      // The folders the descriptions are given when missing are named by no
+      // registry entry: they reach the disk together, one sync in all.
+      platform::SyncBatch folders;
+      ReadUserList(catalogue, kBackupList, found);
+      ReadUserList(catalogue, kUsersList, found);
+    }
     std::unordered_set<std::string> held = UuidsOf(catalogue.bases);
     for (const BaseRecord& record : found)
       if (held.insert(record.uuid).second) catalogue.bases.Append(record);

@@ -1,11 +1,12 @@
-// SaveArchive and LoadArchive of a base of four directions, one operation
-// per process so that each reports its own peak memory. Prints one line:
+// SaveArchive and LoadArchive of a base, one operation per process so that
+// each reports its own peak memory. Prints one line:
 //   build operation shape files bytes milliseconds peak_kib
 //
 //   zx_bench_archive seed SHAPE FOLDER      a machine and the base "Bench" (Windows path FOLDER for files)
 //   zx_bench_archive save SHAPE ARCHIVE     SaveArchive of "Bench" into ARCHIVE (Windows path)
 //   zx_bench_archive load SHAPE ARCHIVE     LoadArchive of ARCHIVE in edit mode
-// SHAPE is "big" (4 x 50 files of 1 MiB) or "small" (4 x 5,000 files of 1 KiB).
+// SHAPE is "big" (4 directions of 50 files of 1 MiB), "small2k" or
+// "small16k" (one direction of 2,000 or 16,000 files of 1 KiB: one folder).
 // On Linux --root DIR comes first and names the platform root.
 #include <chrono>
 #include <cstdio>
@@ -37,13 +38,15 @@ const char* kBaseUuid = "{B3B3B3B3-0000-4000-8000-000000000001}";
 const char* kPrefixes[4] = {"enru", "ruen", "deru", "frru"};
 
 struct Shape {
+  int directions;
   int filesPerDirection;
   std::size_t fileSize;
 };
 
 Shape ShapeOf(const std::string& name) {
-  if (name == "big") return {50, 1u << 20};
-  if (name == "small") return {5000, 1024};
+  if (name == "big") return {4, 50, 1u << 20};
+  if (name == "small2k") return {1, 2000, 1024};
+  if (name == "small16k") return {1, 16000, 1024};
   std::fprintf(stderr, "unknown shape %s\n", name.c_str());
   std::exit(2);
 }
@@ -93,7 +96,7 @@ void Seed(const Shape& shape, const std::string& folder) {
   SetString(HKEY_LOCAL_MACHINE, baseKey + "\\Directions", "EdBasePath", baseFolder);
   std::string bytes(shape.fileSize, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-  for (int d = 0; d < 4; ++d) {
+  for (int d = 0; d < shape.directions; ++d) {
     const std::string prefix = kPrefixes[d];
     for (const std::string& key : {systemDirections + "\\D" + std::to_string(d), baseKey + "\\Directions\\D" + std::to_string(d)}) {
       SetString(HKEY_LOCAL_MACHINE, key, "Name", "Direction " + std::to_string(d));
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s failed: 0x%08X\n", operation.c_str(), static_cast<unsigned>(status));
     return 1;
   }
-  const int files = 4 * shape.filesPerDirection;
+  const int files = shape.directions * shape.filesPerDirection;
   std::printf("%s %s %s %d %llu %.1f %ld\n", BuildName(), operation.c_str(), shapeName.c_str(), files,
               static_cast<unsigned long long>(files) * shape.fileSize, ms, PeakKib());
   return 0;

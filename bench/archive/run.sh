@@ -1,15 +1,18 @@
 #!/bin/bash
-# SaveArchive and LoadArchive on both builds in one run, against copying the
-# same folder with cp -r (the floor), with each operation's peak memory.
-# Two shapes of a base of four directions: 200 files of 1 MiB and 20,000
-# files of 1 KiB.
-#   bench/archive/run.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
+# SaveArchive and LoadArchive on both builds in one run, each beside its
+# floor on the same files, with each operation's peak memory:
+#   big       4 directions of 50 files of 1 MiB     floor: cp -r of the base's folder
+#   small2k   one folder of 2,000 files of 1 KiB    floors: tar cf (save), tar xf (load)
+#   small16k  one folder of 16,000 files of 1 KiB
+#   bench/archive/run.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR] [SHAPE...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 linux=$(cd "${1:-$top/build/linux}" && pwd)
 windows=${2:-$top/build/windows}
 [ -d "$windows" ] && windows=$(cd "$windows" && pwd)
+shift $(($# > 2 ? 2 : $#))
+shapes=${*:-big small2k small16k}
 uuid="{B3B3B3B3-0000-4000-8000-000000000001}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zx-archive-bench.XXXXXX")
@@ -30,25 +33,42 @@ ms_of() {  # COMMAND...: milliseconds it took
   echo $(((end - start) / 1000000))
 }
 
-floor() {  # FOLDER: cp -r of it, in ms
+# FOLDER SHAPE: the floors of saving and of loading the folder, in ms, and
+# their names.
+floors() {
+  local folder=$1 shape=$2 save_ms load_ms
   sync
-  local ms
-  ms=$(ms_of cp -r "$1" "$work/copy")
-  rm -rf "$work/copy"
-  echo "$ms"
+  if [ "$shape" = big ]; then
+    save_ms=$(ms_of cp -r "$folder" "$work/copy")
+    rm -rf "$work/copy"
+    echo "cp-r $save_ms cp-r $save_ms"
+  else
+    save_ms=$(ms_of tar cf "$work/floor.tar" -C "$folder" .)
+    mkdir "$work/unpacked"
+    sync
+    load_ms=$(ms_of tar xf "$work/floor.tar" -C "$work/unpacked")
+    rm -rf "$work/unpacked" "$work/floor.tar"
+    echo "tar-cf $save_ms tar-xf $load_ms"
+  fi
 }
 
-for shape in big small; do
+run_shape() {  # BUILD SHAPE FOLDER_OF_BASES RUNNER...
+  local shape=$1 bases=$2
+  shift 2
+  "$@" seed "$shape" 'C:\Bench' >/dev/null
+  read -r save_floor save_floor_ms load_floor load_floor_ms < <(floors "$bases/$uuid" "$shape")
+  sync
+  save=$("$@" save "$shape" 'C:\Bench\bench.zxa')
+  sync
+  load=$("$@" load "$shape" 'C:\Bench\bench.zxa')
+  echo "$save $save_floor $save_floor_ms" >>"$results"
+  echo "$load $load_floor $load_floor_ms" >>"$results"
+}
+
+for shape in $shapes; do
   root="$work/root-$shape"
   mkdir -p "$root/drive_c"
-  "$linux/bench/zx_bench_archive" --root "$root" seed "$shape" 'C:\Bench'
-  copy_ms=$(floor "$root/drive_c/Bench/Bases/$uuid")
-  sync
-  save=$("$linux/bench/zx_bench_archive" --root "$root" save "$shape" 'C:\Bench\bench.zxa')
-  sync
-  load=$("$linux/bench/zx_bench_archive" --root "$root" load "$shape" 'C:\Bench\bench.zxa')
-  echo "$save $copy_ms" >>"$results"
-  echo "$load $copy_ms" >>"$results"
+  run_shape "$shape" "$root/drive_c/Bench/Bases" "$linux/bench/zx_bench_archive" --root "$root"
   rm -rf "$root"
 done
 
@@ -57,23 +77,18 @@ if [ -x "$windows/bench/zx_bench_archive.exe" ]; then
   cp -a "$windows/wineprefix" "$prefix"
   "$top/cmake/wine-server.sh" start "$prefix"
   wine() { "$top/cmake/wine-run.sh" "$prefix" "$windows/bench/zx_bench_archive.exe" "$@" | tr -d '\r'; }
-  for shape in big small; do
-    wine seed "$shape" 'C:\Bench' >/dev/null
-    copy_ms=$(floor "$prefix/drive_c/Bench/Bases/$uuid")
-    sync
-    save=$(wine save "$shape" 'C:\Bench\bench.zxa')
-    sync
-    load=$(wine load "$shape" 'C:\Bench\bench.zxa')
-    echo "$save $copy_ms" >>"$results"
-    echo "$load $copy_ms" >>"$results"
+  for shape in $shapes; do
+    run_shape "$shape" "$prefix/drive_c/Bench/Bases" wine
     rm -rf "$prefix/drive_c/Bench"
   done
 fi
 
-printf '| build | operation | shape | files | MB | time (ms) | cp -r (ms) | floor / time | MB/s | peak memory (MiB) |\n'
-printf '|---|---|---|---:|---:|---:|---:|---:|---:|---:|\n'
-while read -r build operation shape files bytes ms peak copy_ms; do
-  awk -v b="$build" -v o="$operation" -v s="$shape" -v f="$files" -v n="$bytes" -v t="$ms" -v p="$peak" -v c="$copy_ms" \
-    'BEGIN { printf "| %s | %s | %s | %d | %.1f | %.0f | %d | %.0f %% | %.0f | %.1f |\n", b, o, s, f, n / 1e6, t, c,
-             (t > 0 ? 100 * c / t : 0), (t > 0 ? n / 1e3 / t : 0), p / 1024 }'
+printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | MB/s | floor / time | peak memory (MiB) |\n'
+printf '|---|---|---|---:|---:|---:|---|---:|---:|---:|---:|---:|\n'
+while read -r build operation shape files bytes ms peak floor floor_ms; do
+  awk -v b="$build" -v o="$operation" -v s="$shape" -v f="$files" -v n="$bytes" -v t="$ms" -v p="$peak" \
+      -v fl="$floor" -v c="$floor_ms" \
+    'BEGIN { if (c < 1) c = 1;
+             printf "| %s | %s | %s | %d | %.1f | %.0f | %s | %d | %.2f× | %.0f | %.0f %% | %.1f |\n", b, o, s, f, n / 1e6, t,
+             fl, c, t / c, (t > 0 ? n / 1e3 / t : 0), (t > 0 ? 100 * c / t : 0), p / 1024 }'
 done <"$results"

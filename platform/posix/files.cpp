@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,37 @@ using files::ErrorFor;
 using files::IsFolder;
 using files::SetError;
 
-// Makes a new entry of the folder holding native durable: the registry
-// entries written after a folder or file is made name it, and must never
-// outlive it across a crash of the machine. A file system that cannot sync
-// folders leaves it to its own order.
-void SyncFolderOf(std::string native) {
+std::string FolderOf(std::string native) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   const std::size_t slash = native.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// The new entries of a folder on the disk. A file system that cannot sync
+// folders leaves it to its own order; a folder that is gone has none.
+bool SyncFolder(const std::string& folder) {
   const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.IsOpen()) fsync(fd.Get());
+  if (!fd.IsOpen()) return errno == ENOENT || errno == ENOTDIR || SetError(ErrorFor(errno, folder));
+  if (fsync(fd.Get()) == 0 || errno == EINVAL || errno == EROFS) return true;
+  return SetError(ErrorFor(errno, folder));
+}
+
+// The folders whose syncs a SyncBatch of this thread holds back.
+struct HeldSyncs {
+  int depth = 0;
+  std::set<std::string> folders;
+};
+thread_local HeldSyncs held;
+
+// Makes a new entry of the folder holding native durable: the registry
+// entries written after a folder or file is made name it, and must never
+// outlive it across a crash of the machine. Within a batch, later.
+void SyncFolderOf(const std::string& native) {
+  if (held.depth > 0) {
+    held.folders.insert(FolderOf(native));
+    return;
+  }
+  SyncFolder(FolderOf(native));
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -213,8 +235,13 @@ class PosixFileSystem final : public FileSystem {
     const std::string native = MapWindowsPath(path).native;
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
     if (IsFolder(native)) return SetError(ERROR_ACCESS_DENIED), nullptr;
+    struct stat existing{};
+    const bool created = lstat(native.c_str(), &existing) != 0;
     Descriptor fd = files::OpenAlone(native, false, 0666);
     if (!fd.IsOpen()) return nullptr;
+    // Outside a batch a written file is left to the system's order, as
+    // its bytes are; in one, its name goes to the disk with the others.
+    if (created && held.depth > 0) SyncFolderOf(native);
     SetError(ERROR_SUCCESS);
     return files::MakeWriter(std::move(fd));
   }
@@ -259,6 +286,26 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+SyncBatch::SyncBatch() { ++held.depth; }
+
+SyncBatch::~SyncBatch() {
+  if (held.depth == 1) Flush();
+  --held.depth;
+}
+
+bool SyncBatch::Flush() {
+  std::vector<std::string> folders(held.folders.begin(), held.folders.end());
+  held.folders.clear();
+  // The deepest first: a folder's own entries reach the disk before the
+  // entry that names it in its parent.
+  std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+    return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+  });
+  bool ok = true;
+  for (const std::string& folder : folders) ok = SyncFolder(folder) && ok;
+  return ok;
+}
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fileSystem;

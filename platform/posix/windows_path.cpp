@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/platform_root.h"
-#include "platform/posix/owned_handles.h"
+#include "platform/posix/name_index.h"
 #include "platform/unicode.h"
 
 namespace zx::platform {
@@ -17,25 +17,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool Exists(const std::string& path) {
   struct stat info{};
   return lstat(path.c_str(), &info) == 0;
-}
-
-// The entry of folder whose name equals part without regard to case; the
-// smallest such name when the folder holds several, so that the choice does
-// not depend on the order of the folder on disk.
-bool FindNoCase(const std::string& folder, const std::string& part, std::string* found) {
-  FolderListing listing(folder.empty() ? "/" : folder.c_str());
-  if (!listing.IsOpen()) return false;
-  const std::u16string wanted = FoldFileName(part);
-  bool any = false;
-  while (const dirent* entry = listing.Next()) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (FoldFileName(name) == wanted && (!any || name < *found)) {
-      *found = name;
-      any = true;
-    }
-  }
-  return any;
 }
 
 }  // namespace
