@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "catalogue/registry_key.h"
+#include "platform/compound_files.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "storage/base_format.h"
@@ -145,10 +146,9 @@ HRESULT ReadBaseArchive(catalogue::Catalogue& catalogue, const std::string& path
                         IZexEDProgress* sink) {
   return RunStorageWork([&] {
     if (path.empty()) Fail(STG_E_INVALIDNAME);
-    const std::u16string widePath = WidePath(path);
+    WidePath(path);  // a path without a form in the code page fails here
     ComPtr<IStorage> root;
-    Check(StgOpenStorage(reinterpret_cast<const OLECHAR*>(widePath.c_str()), nullptr, kReadMode, nullptr, 0,
-                         root.Put()));
+    Check(platform::OpenCompoundFile(path, kReadMode, root.Put()));
     if (!root) Fail(E_FAIL);
     Check(ReadBaseStorage(catalogue, root.Get(), record, sink, ReadMode::Archive));
   });

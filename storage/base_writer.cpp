@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "catalogue/registry_key.h"
+#include "platform/compound_files.h"
 #include "platform/strings.h"
 #include "storage/base_description.h"
 #include "storage/base_format.h"
@@ -136,9 +137,9 @@ HRESULT WriteBaseArchive(platform::FileSystem& files, const BaseRecord& record, 
   return RunStorageWork([&] {
     // Without a name the platform would make a temporary file.
     if (path.empty()) Fail(STG_E_INVALIDNAME);
-    const std::u16string widePath = WidePath(path);
+    WidePath(path);  // a path without a form in the code page fails here
     ComPtr<IStorage> root;
-    Check(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(widePath.c_str()), kCreateMode, 0, root.Put()));
+    Check(platform::CreateCompoundFile(path, kCreateMode, root.Put()));
     if (!root) Fail(E_FAIL);
     WriteStorage(files, record, root.Get(), sink);
   });

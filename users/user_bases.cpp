@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/compound_files.h"
 #include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
 #include "platform/strings.h"
@@ -52,15 +53,16 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   // The bases filed for the user are registered under the lock.
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return E_FAIL;
+  const std::string backup = UsersListPath(catalogue, kBackupList);
   std::u16string path;
-  if (!platform::ToUtf16Exact(UsersListPath(catalogue, kBackupList), &path)) return S_FALSE;
+  if (!platform::ToUtf16Exact(backup, &path)) return S_FALSE;
   // Running out of memory breaks the call off wherever it happens, never
   // passing for a missing file or storage, and never skipping a description
   // that would then be destroyed with the user's storage: what was
   // delivered stays for the next call, which registers again what this one
   // registered.
   ComPtr<IStorage> root;
-  if (FAILED(OutOfMemoryBreaksOff(StgOpenStorage(Ole(path), nullptr, kOpenForWriting, nullptr, 0, root.Put()))) ||
+  if (FAILED(OutOfMemoryBreaksOff(platform::OpenCompoundFile(backup, kOpenForWriting, root.Put()))) ||
       !root)
     return S_FALSE;
   ComPtr<IStorage> userStorage;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "catalogue/creating.h"
+#include "platform/compound_files.h"
 #include "platform/strings.h"
 
 namespace zx::users {
@@ -87,8 +88,8 @@ std::int32_t LargestNumber(IStorage* userStorage) {
 HRESULT OpenOrCreateList(const std::string& path, ComPtr<IStorage>* root) {
   std::u16string wide;
   if (!platform::ToUtf16Exact(path, &wide)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
-  if (SUCCEEDED(StgOpenStorage(Ole(wide), nullptr, kOpenForWriting, nullptr, 0, root->Put())) && *root) return S_OK;
-  const HRESULT created = StgCreateDocfile(Ole(wide), kCreate, 0, root->Put());
+  if (SUCCEEDED(platform::OpenCompoundFile(path, kOpenForWriting, root->Put())) && *root) return S_OK;
+  const HRESULT created = platform::CreateCompoundFile(path, kCreate, root->Put());
   if (FAILED(created)) return created;
   return *root ? S_OK : E_FAIL;
 }

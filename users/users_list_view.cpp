@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "catalogue/creating.h"
+#include "platform/compound_files.h"
 #include "platform/com_ptr.h"
 #include "platform/strings.h"
 #include "storage/base_format.h"
@@ -80,7 +81,7 @@ StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* file
     return list;
   }
   ComPtr<IStorage> root;
-  list.opened = StgOpenStorage(Ole(path), nullptr, kOpenForReading, nullptr, 0, root.Put());
+  list.opened = platform::OpenCompoundFile(list.path, kOpenForReading, root.Put());
   if (SUCCEEDED(list.opened) && !root) list.opened = E_FAIL;
   if (FAILED(list.opened)) return list;
   for (const ListElement& user : ChildrenOf(root.Get())) {

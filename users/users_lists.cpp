@@ -3,6 +3,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/compound_files.h"
 #include "platform/com_ptr.h"
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -61,10 +62,11 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
 }
 
 void ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list) {
+  const std::string file = UsersListPath(catalogue, fileName);
   std::u16string path;
-  if (!platform::ToUtf16Exact(UsersListPath(catalogue, fileName), &path)) return;
+  if (!platform::ToUtf16Exact(file, &path)) return;
   ComPtr<IStorage> root;
-  if (FAILED(StgOpenStorage(Ole(path), nullptr, kOpenForReading, nullptr, 0, root.Put())) || !root) return;
+  if (FAILED(platform::OpenCompoundFile(file, kOpenForReading, root.Put())) || !root) return;
   std::unordered_set<std::string> held = UuidsOf(list);
   ForEachStorage(root.Get(), [&](const std::u16string& userName) {
     std::string owner;

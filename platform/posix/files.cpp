@@ -190,33 +190,43 @@ class PosixFileSystem final : public FileSystem {
                                                                            : ErrorFor(errno, mapped.native));
       return entries;
     }
-    std::vector<std::string> names;
+    struct Listed {
+      std::u16string folded;
+      std::string name;
+      unsigned char type;
+      bool operator<(const Listed& other) const {
+        return folded != other.folded ? folded < other.folded : name < other.name;
+      }
+    };
+    std::vector<Listed> sorted;
     while (const dirent* entry = listing.Next()) {
       const std::string name = entry->d_name;
       // "." and ".." are added in front below; a name holding a backslash
       // could not be named by a Windows path.
       if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
-      if (MatchesNamePattern(namePattern, name)) names.push_back(name);
+      if (MatchesNamePattern(namePattern, name)) sorted.push_back({FoldFileName(name), name, entry->d_type});
     }
-
-    std::vector<std::pair<std::u16string, std::string>> sorted;
-    sorted.reserve(names.size());
-    for (std::string& name : names) sorted.emplace_back(FoldFileName(name), std::move(name));
     std::sort(sorted.begin(), sorted.end());
 
-    auto add = [&](const std::string& name) {
+    auto add = [&](const std::string& name, unsigned char type) {
       FolderEntry entry;
       entry.name = name;
       entry.fullPath = prefix + name;
-      entry.isFolder = IsFolder(mapped.native + "/" + name);
-      struct stat own{};
-      entry.isLink = lstat((mapped.native + "/" + name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+      // The listing's own word on the kind where it gives one; a link is
+      // looked at for what it leads to.
+      if (type == DT_DIR || type == DT_REG) {
+        entry.isFolder = type == DT_DIR;
+      } else {
+        entry.isFolder = IsFolder(mapped.native + "/" + name);
+        struct stat own{};
+        entry.isLink = lstat((mapped.native + "/" + name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+      }
       entries.push_back(std::move(entry));
     };
     if (!mapped.isDriveRoot)
       for (const char* dots : {".", ".."})
-        if (MatchesNamePattern(namePattern, dots)) add(dots);
-    for (const auto& item : sorted) add(item.second);
+        if (MatchesNamePattern(namePattern, dots)) add(dots, DT_UNKNOWN);
+    for (const Listed& item : sorted) add(item.name, item.type);
     SetError(entries.empty() ? ERROR_FILE_NOT_FOUND : ERROR_NO_MORE_FILES);
     return entries;
   }

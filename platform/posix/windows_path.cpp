@@ -66,9 +66,22 @@ MappedPath MapWindowsPath(const std::string& windowsPath) {
     parts.push_back(std::move(part));
   }
 
+  // Most paths are spelled as the file system spells them: the whole path,
+  // or all but its last part, found as it stands spares a look at each part.
   std::string native = base;
+  std::size_t exact = 0;  // leading parts known to exist as spelled
+  if (!parts.empty()) {
+    std::string whole = base;
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) whole += "/" + parts[k];
+    const std::string parent = whole;
+    whole += "/" + parts.back();
+    if (Exists(whole)) exact = parts.size();
+    else if (parts.size() > 1 && Exists(parent)) exact = parts.size() - 1;
+    if (exact > 0) native = exact == parts.size() ? whole : parent;
+  }
   bool parentExists = true;
-  for (const std::string& part : parts) {
+  for (std::size_t k = exact; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
     std::string candidate = native + "/" + part;
     if (parentExists && !Exists(candidate)) {
       std::string found;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bstr.h"
+#include "tests/compound/format_checker.h"
 #include "tests/support/registry_seed.h"
 #include "tests/users/users_machine.h"
 #include "users/users_lists.h"
@@ -48,6 +49,30 @@ TEST_F(UsersListsTest, FinalReleaseInEditModeWritesThePrivateBasesInCatalogueOrd
       {"bob/0", InfoText("Bobs", kGuidA) + "|er=Filed"},
   };
   EXPECT_EQ(Contents("Users.dat"), expected);
+}
+
+// The lists come from the component's own compound-file engine on both
+// builds, and the build's structured storage (the platform's under Wine)
+// reads them.
+TEST_F(UsersListsTest, UsersDatIsMadeByTheComponentsOwnEngine) {
+  SeedMixedBases();
+  {
+    ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+    Edit(*catalogue, "anna");
+  }
+  const std::string bytes = FileBytes(ListPath("Users.dat"));
+  const compound::FormatReport report = compound::CheckFormat(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(report.ok()) << report.Text();
+  const std::map<std::string, std::string> contents = Contents("Users.dat");
+  EXPECT_EQ(contents.size(), 2u);
+  EXPECT_EQ(contents.count("anna/0") + contents.count("anna/1"), 2u);
+#if defined(_WIN32)
+  // The check tells the engines apart: a list the platform's own engine
+  // writes breaks the format's rules that ours keeps.
+  File("Backup.dat", "bob", {Description("0", "Bobs", kGuidA), Description("1", "More", kGuidB)});
+  const std::string platformMade = FileBytes(ListPath("Backup.dat"));
+  EXPECT_FALSE(compound::CheckFormat(std::vector<std::uint8_t>(platformMade.begin(), platformMade.end())).ok());
+#endif
 }
 
 TEST_F(UsersListsTest, ReleaseOutsideEditModeLeavesUsersDatAsItWas) {
