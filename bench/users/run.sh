@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 linux=${1:-$top/build/linux}
 windows=${2:-$top/build/windows}
-counts="10 100 1000"
+counts=${ZX_BENCH_USERS:-10 100 1000}
 linux=$(cd "$linux" && pwd)
 [ -d "$windows" ] && windows=$(cd "$windows" && pwd)
 
@@ -22,8 +22,9 @@ if [ -x "$windows/bench/zx_bench_users.exe" ]; then
   "$top/cmake/wine-server.sh" stop "$prefix"
 fi
 
-printf '| build | users | descriptions | AddAllBases (ms) | per description (us) | raw walk of Users.dat, floor (ms) | final release (ms) |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|\n'
-while read -r build users descriptions addall per walk release; do
-  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$addall" "$per" "$walk" "$release"
+printf '| build | users | descriptions | first AddAllBases, folders made (ms) | AddAllBases (ms) | per description (us) | raw walk of Users.dat, floor (ms) | AddAllBases / floor | final release (ms) |\n'
+printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+while read -r build users descriptions first addall per walk release; do
+  ratio=$(awk -v a="$addall" -v w="$walk" 'BEGIN { printf "%.2f", (w > 0 ? a / w : 0) }')
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$first" "$addall" "$per" "$walk" "$ratio" "$release"
 done <"$results"

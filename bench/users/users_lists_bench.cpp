@@ -2,8 +2,9 @@
 // users of 10 private bases each (two directions per base), against the raw
 // walk of the same list (every user's and base's storage opened, "Info"
 // read once: the storage floor beneath AddAllBases, without the records and
-// the bases' folders). Prints one line per N:
-//   build users descriptions addallbases_ms us_per_description walk_ms release_ms
+// the bases' folders). The first AddAllBases makes every listed base's
+// folder; the later ones find them. Prints one line per N:
+//   build users descriptions first_ms addallbases_ms us_per_description walk_ms release_ms
 //
 //   zx_bench_users [--root-base DIR] N...
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/platform_root.h"
 #include "platform/com_ptr.h"
+#include "platform/compound_files.h"
 #include "platform/strings.h"
 #include "users/users_list_files.h"
 #include "users/users_lists.h"
@@ -94,10 +96,9 @@ void PrivateBases(Catalogue& catalogue, int user) {
 // reads "Info" once; the number of descriptions read.
 std::size_t RawWalk(const std::string& listPath) {
   using zx::users::ListElement;
-  const std::u16string path = zx::platform::ToUtf16(listPath);
   zx::ComPtr<IStorage> root;
-  if (FAILED(StgOpenStorage(zx::users::Ole(path), nullptr, zx::users::kOpenForReading, nullptr, 0, root.Put())))
-    return 0;
+  // The engine the component reads the list with.
+  if (FAILED(zx::platform::OpenCompoundFile(listPath, zx::users::kOpenForReading, root.Put()))) return 0;
   std::size_t read = 0;
   std::vector<ListElement> users;
   zx::users::ListElements(root.Get(), &users);
@@ -174,6 +175,10 @@ int main(int argc, char** argv) {
     }
     const int runs = users >= 1000 ? 3 : (users >= 100 ? 5 : 15);
     std::size_t listed = 0;
+    const double first = MedianMs(1, [&] {
+      Catalogue catalogue = SystemOnly(folder);
+      zx::users::AddAllBases(catalogue);
+    });
     const double addAll = MedianMs(runs, [&] {
       Catalogue catalogue = SystemOnly(folder);
       zx::users::AddAllBases(catalogue);
@@ -197,7 +202,7 @@ int main(int argc, char** argv) {
     editing.editMode = 1;
     editing.editUser = "user" + std::to_string(users / 2);
     const double release = MedianMs(runs, [&] { zx::users::FinalRelease(editing); });
-    std::printf("%s %d %zu %.3f %.2f %.3f %.3f\n", kBuild, users, descriptions, addAll,
+    std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f\n", kBuild, users, descriptions, first, addAll,
                 addAll * 1000.0 / static_cast<double>(descriptions), walk, release);
     std::fflush(stdout);
     Remove(folder);
