@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/platform_root.h"
 #include "platform/registry.h"
+#include "platform/strings.h"
 #include "tests/support/edit_machine.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tool_process.h"
@@ -87,7 +88,10 @@ class EditToolTest : public EditMachine {
     const std::string command =
         Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
 #if defined(_WIN32)
-    const int status = ExitCode(std::system(Quote(command).c_str()));  // cmd /c takes the whole line in quotes
+    // cmd /c takes the whole line in quotes; the wide call passes names the
+    // ANSI code page cannot hold.
+    const std::u16string wide = platform::ToUtf16(Quote(command));
+    const int status = ExitCode(_wsystem(reinterpret_cast<const wchar_t*>(wide.c_str())));
 #else
     const int status = ExitCode(std::system(command.c_str()));
 #endif
@@ -145,6 +149,53 @@ TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
   ASSERT_EQ(Run("list --json"), 0) << errors_;
   EXPECT_FALSE(Says("\"position\":1")) << out_;
   EXPECT_TRUE(Says("\"name\":\"Kernel\"")) << out_;
+}
+
+// Names of every script on the command line and in the tool's output
+// (UTF-8 to files and pipes), whatever the system code page: added, listed,
+// renamed; saved where the archive's code-page text can hold them, refused
+// with the reason where it cannot, nothing written.
+TEST_F(EditToolTest, NamesOfEveryScriptAreAddedListedRenamedAndSavedOrRefused) {
+  const struct {
+    const char* what;
+    const char* name;
+  } scripts[] = {
+      {"Latin-1", "M\xC3\xA9" "decine"},
+      {"Cyrillic", "\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C"},
+      {"Greek", "\xCE\x9B\xCE\xB5\xCE\xBE\xCE\xB9\xCE\xBA\xCF\x8C"},
+      {"CJK", "\xE8\xBE\x9E\xE5\x85\xB8"},
+  };
+  ASSERT_EQ(Run("add Start --public"), 0) << errors_;
+  std::string previous = "Start";
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.what);
+    const std::string name = script.name;
+    ASSERT_EQ(Run("add " + Quote(name + " new")), 0) << errors_;
+    EXPECT_TRUE(Says("added private base " + name + " new at position")) << out_;
+    ASSERT_EQ(Run("rename " + Quote(previous) + " " + Quote(name)), 0) << errors_;
+    EXPECT_TRUE(Says(" to " + name)) << out_;
+    ASSERT_EQ(Run("list --json"), 0) << errors_;
+    EXPECT_TRUE(Says("\"name\":\"" + name + "\"")) << out_;
+    EXPECT_TRUE(Says("\"name\":\"" + name + " new\"")) << out_;
+    EXPECT_FALSE(Says("?")) << out_;
+    previous = name;
+
+    const std::string archive = Native("saved.zxb");
+    std::filesystem::remove(archive);
+    std::string bytes;
+    if (platform::ToCodePageExact(name, &bytes)) {
+      ASSERT_EQ(Run("save " + Quote(name) + " " + Quote(archive) + " --quiet"), 0) << errors_;
+      EXPECT_TRUE(Says("saved base " + name)) << out_;
+      ASSERT_EQ(Run("load " + Quote(archive) + " --quiet"), 0) << errors_;
+      EXPECT_TRUE(Says("base " + name + "(1)")) << out_;
+      ASSERT_EQ(Run("remove " + Quote(name + "(1)")), 0) << errors_;
+    } else {
+      EXPECT_EQ(Run("save " + Quote(name) + " " + Quote(archive) + " --quiet"), 1) << out_;
+      EXPECT_TRUE(Complains("the system code page cannot hold")) << errors_;
+      EXPECT_FALSE(std::filesystem::exists(archive));
+    }
+    ASSERT_EQ(Run("remove " + Quote(name + " new")), 0) << errors_;
+  }
 }
 
 TEST_F(EditToolTest, AFolderThatCannotBeWhollyDeletedIsReportedAfterTheBaseHasGone) {
