@@ -21,12 +21,11 @@ bool LibraryRegistered(const DispatchLibrary& library) {
                 static_cast<unsigned>(library.major), static_cast<unsigned>(library.minor),
                 static_cast<unsigned long>(library.lcid));
   Registry& registry = SystemRegistry();
-  HKEY key = nullptr;
-  if (registry.OpenKey(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  KeyHandle key(registry);
+  if (registry.OpenKey(HKEY_CLASSES_ROOT, path, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return false;
   DWORD type = 0;
   DWORD size = 0;
-  const LONG status = registry.QueryValue(key, nullptr, nullptr, &type, nullptr, &size);
-  registry.CloseKey(key);
+  const LONG status = registry.QueryValue(key.Get(), nullptr, nullptr, &type, nullptr, &size);
   return status == ERROR_SUCCESS && type == REG_SZ && size > 1;
 }
 
