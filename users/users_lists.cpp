@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "storage/base_description.h"
+#include "storage/statuses.h"
 #include "users/users_list_files.h"
 
 namespace zx::users {
@@ -37,6 +38,8 @@ void ForEachStorage(IStorage* storage, Visit visit) {
 
 HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user) {
   std::u16string element;
+  // A user name the system code page cannot hold is refused as such.
+  if (platform::ToUtf16Exact(user, &element) && !platform::CodePageHolds(element)) return storage::kNotInCodePage;
   if (!UserElementName(user, &element)) return STG_E_INVALIDNAME;
   ComPtr<IStorage> root;
   const HRESULT opened = OpenOrCreateList(UsersListPath(catalogue, kUsersList), &root);
@@ -52,8 +55,14 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
     const BaseRecord& base = catalogue.bases[i];
     if (base.isPublic != 0) continue;
     ComPtr<IStorage> numbered;
-    HRESULT status = CreateStorage(userStorage.Get(), NumberName(counter++), &numbered);
+    const std::u16string number = NumberName(counter++);
+    HRESULT status = CreateStorage(userStorage.Get(), number, &numbered);
     if (SUCCEEDED(status)) status = storage::WriteBaseInfo(base, numbered.Get());
+    if (FAILED(status) && numbered) {
+      // No description half written (a name the code page cannot hold).
+      numbered.Reset();
+      userStorage->DestroyElement(Ole(number));
+    }
     if (FAILED(status) && SUCCEEDED(first)) first = status;
   }
   userStorage.Reset();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/bstr.h"
+#include "platform/strings.h"
+#include "storage/statuses.h"
 #include "tests/compound/format_checker.h"
 #include "tests/support/registry_seed.h"
 #include "tests/users/users_machine.h"
@@ -138,6 +140,47 @@ TEST_F(UsersListsTest, UserNameTheFileCannotHoldTouchesNothing) {
     Edit(*catalogue, std::string(31, 'u'));
   }
   EXPECT_EQ(Contents("Users.dat").count(std::string(31, 'u') + "/0"), 1u);
+}
+
+// User and base names of every script: the users lists name their users and
+// describe their bases in the system code page, so a name it holds is filed
+// as it is, one it cannot hold is refused with its status and never filed
+// as "?", and nothing is left half written.
+TEST_F(UsersListsTest, NamesOfEveryScriptAreFiledWhereTheCodePageHoldsThem) {
+  const std::string names[] = {
+      "\xC3\x89lodie",                                  // Latin-1
+      "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0",                 // Cyrillic
+      "\xCE\x86\xCE\xBD\xCE\xBD\xCE\xB1",                 // Greek
+      "\xE5\xAE\x89\xE5\xA8\x9C",                         // CJK
+  };
+  for (const std::string& name : names) {
+    SetUp();
+    SCOPED_TRACE(name);
+    SeedBaseWithFolder(false, kGuidC, "Medicine");
+    SeedBaseWithFolder(false, kGuidE, name);
+    std::string bytes;
+    const bool held = platform::ToCodePageExact(name, &bytes);
+    {
+      ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+      EXPECT_EQ(users::WriteUserEntry(catalogue->State(), name), held ? S_OK : storage::kNotInCodePage);
+      Edit(*catalogue, name);
+    }
+    std::map<std::string, std::string> expected;
+    if (held) {
+      expected = {{name + "/0", InfoText("Medicine", kGuidC) + "|er=Own"},
+                  {name + "/1", InfoText(bytes, kGuidE) + "|er=Own"}};
+    }
+    EXPECT_EQ(Contents("Users.dat"), expected);
+    // An edit user whose name the code page holds, with a base it cannot:
+    // the other bases are filed, that one is not, and nothing stands for it.
+    {
+      ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+      EXPECT_EQ(users::WriteUserEntry(catalogue->State(), "anna"), held ? S_OK : storage::kNotInCodePage);
+    }
+    const std::map<std::string, std::string> contents = Contents("Users.dat");
+    EXPECT_EQ(contents.count("anna/0"), 1u);
+    EXPECT_EQ(contents.count("anna/1"), held ? 1u : 0u);
+  }
 }
 
 TEST_F(UsersListsTest, AddAllBasesWithoutCurrentUserDropsPrivateBasesAndListsBoth) {
