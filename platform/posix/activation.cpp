@@ -10,9 +10,11 @@
 #include <cstdlib>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/com_ptr.h"
 #include "platform/files.h"
 #include "platform/module_host.h"
 #include "platform/platform_root.h"
@@ -23,6 +25,11 @@ namespace {
 
 using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
 using PlainEntryFunction = HRESULT (*)();
+
+// Closes a module loaded for one call.
+struct ModuleCloser {
+  void operator()(void* handle) const { dlclose(handle); }
+};
 
 struct LoadedModule {
   void* handle = nullptr;
@@ -58,15 +65,18 @@ class ModuleTable {
   // the caller; holding nothing when it cannot be loaded.
   Held Load(const std::string& nativePath) {
     std::lock_guard<std::mutex> guard(lock_);
-    auto found = modules_.find(nativePath);
-    if (found == modules_.end()) {
+    // The entry is made before the module is loaded: once loaded, nothing
+    // that can fail stands between the handle and its owner.
+    auto [found, added] = modules_.try_emplace(nativePath);
+    if (added) {
       void* handle = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) return Held();
+      if (!handle) {
+        modules_.erase(found);
+        return Held();
+      }
+      found->second.handle = handle;
+      found->second.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(handle, "DllCanUnloadNow"));
       Attach(handle);
-      LoadedModule module;
-      module.handle = handle;
-      module.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(handle, "DllCanUnloadNow"));
-      found = modules_.emplace(nativePath, module).first;
     }
     ++found->second.users;
     return Held(this, found);
@@ -187,11 +197,10 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object)
 HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  IClassFactory* factory = nullptr;
-  HRESULT status = GetClassObject(clsid, context, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  ComPtr<IClassFactory> factory;
+  HRESULT status = GetClassObject(clsid, context, IID_IClassFactory, factory.PutVoid());
   if (FAILED(status)) return status;
   status = factory->CreateInstance(outer, iid, object);
-  factory->Release();
   if (FAILED(status)) *object = nullptr;
   return status;
 }
@@ -233,14 +242,12 @@ std::string ModulePathOf(const void* address) {
 }
 
 HRESULT RegisterServerModule(const std::string& modulePath, bool unregister) {
-  void* module = dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::unique_ptr<void, ModuleCloser> module(dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!module) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  ModuleTable::Attach(module);
-  const auto entry =
-      reinterpret_cast<PlainEntryFunction>(dlsym(module, unregister ? "DllUnregisterServer" : "DllRegisterServer"));
-  const HRESULT status = entry ? entry() : HRESULT_FROM_WIN32(127);  // ERROR_PROC_NOT_FOUND
-  dlclose(module);
-  return status;
+  ModuleTable::Attach(module.get());
+  const auto entry = reinterpret_cast<PlainEntryFunction>(
+      dlsym(module.get(), unregister ? "DllUnregisterServer" : "DllRegisterServer"));
+  return entry ? entry() : HRESULT_FROM_WIN32(127);  // ERROR_PROC_NOT_FOUND
 }
 
 Apartment::Apartment() : status_(S_OK) {}

@@ -30,13 +30,12 @@ LONG SetText(Registry& registry, HKEY key, const char* name, const std::string& 
 // HKEY_CLASSES_ROOT\path with its default value and, when given, one more.
 LONG WriteKey(Registry& registry, const std::string& path, const std::string& text, const char* name = nullptr,
               const std::string& value = {}) {
-  HKEY key = nullptr;
+  KeyHandle key(registry);
   LONG status =
-      registry.CreateKey(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+      registry.CreateKey(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Put(), nullptr);
   if (status != ERROR_SUCCESS) return status;
-  status = SetText(registry, key, nullptr, text);
-  if (status == ERROR_SUCCESS && name) status = SetText(registry, key, name, value);
-  registry.CloseKey(key);
+  status = SetText(registry, key.Get(), nullptr, text);
+  if (status == ERROR_SUCCESS && name) status = SetText(registry, key.Get(), name, value);
   return status;
 }
 
@@ -53,13 +52,15 @@ std::vector<std::string> Subkeys(Registry& registry, HKEY key) {
 
 // Removes HKEY_CLASSES_ROOT\path and everything below it.
 LONG DeleteTree(Registry& registry, const std::string& path) {
-  HKEY key = nullptr;
-  LONG status = registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  const std::vector<std::string> children = Subkeys(registry, key);
-  registry.CloseKey(key);
+  std::vector<std::string> children;
+  {
+    KeyHandle key(registry);
+    const LONG status = registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_ALL_ACCESS, key.Put());
+    if (status != ERROR_SUCCESS) return status;
+    children = Subkeys(registry, key.Get());
+  }
   for (const std::string& child : children) {
-    status = DeleteTree(registry, path + "\\" + child);
+    const LONG status = DeleteTree(registry, path + "\\" + child);
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
   }
   return registry.DeleteKey(HKEY_CLASSES_ROOT, path.c_str());
@@ -67,21 +68,18 @@ LONG DeleteTree(Registry& registry, const std::string& path) {
 
 // The subkeys of HKEY_CLASSES_ROOT\path; empty when it is not there.
 std::vector<std::string> SubkeysOf(Registry& registry, const std::string& path) {
-  HKEY key = nullptr;
-  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  std::vector<std::string> names = Subkeys(registry, key);
-  registry.CloseKey(key);
-  return names;
+  KeyHandle key(registry);
+  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return {};
+  return Subkeys(registry, key.Get());
 }
 
 std::string DefaultText(Registry& registry, const std::string& path) {
-  HKEY key = nullptr;
-  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  KeyHandle key(registry);
+  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return {};
   char data[256] = {};
   DWORD size = sizeof data - 1;
   DWORD type = 0;
-  const LONG status = registry.QueryValue(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  registry.CloseKey(key);
+  const LONG status = registry.QueryValue(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
   return status == ERROR_SUCCESS && type == REG_SZ ? std::string(data) : std::string();
 }
 
