@@ -36,13 +36,19 @@ void LockEventSinks::Fire(Call call) {
   // The count is read once: sinks connected meanwhile are not called this
   // time, and an entry emptied meanwhile is skipped.
   const std::size_t count = entries_.size();
-  ++firing_;
+  // The firing ends however the loop is left, a throw among the ways.
+  struct Firing {
+    LockEventSinks& sinks;
+    explicit Firing(LockEventSinks& s) : sinks(s) { ++sinks.firing_; }
+    ~Firing() {
+      if (--sinks.firing_ == 0) sinks.DropEmptyEntries();
+    }
+  } firing(*this);
   for (std::size_t i = 0; i < count; ++i) {
     if (i >= entries_.size() || !entries_[i].sink) continue;
     const ComPtr<DZexEDBasesEvents> sink = entries_[i].sink;  // alive for its own call
     call(sink.Get());
   }
-  if (--firing_ == 0) DropEmptyEntries();
 }
 
 void LockEventSinks::FireLockBase(SHORT base, SHORT lock) {

@@ -4,6 +4,7 @@
 #include "component/registration.h"
 #include "platform/activation.h"
 #include "platform/com.h"
+#include "platform/com_boundary.h"
 #include "platform/dispatch.h"
 #include "platform/module_count.h"
 #include "platform/registry.h"
@@ -44,20 +45,26 @@ ZX_EXPORT void ZxModuleAttach(const zx::platform::ModuleHost* host) {
 }
 #endif
 
+// The entry points are a boundary as the interface members are: nothing
+// thrown below them leaves the module.
 ZX_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  return zx::component::GetClassObject(clsid, iid, object);
+  return zx::Guard([&]() -> HRESULT { return zx::component::GetClassObject(clsid, iid, object); });
 }
 
 ZX_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return zx::ModuleCount::Current() == 0 ? S_OK : S_FALSE; }
 
 ZX_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
-  const std::string module = ThisModule();
-  if (module.empty()) return E_UNEXPECTED;
-  return zx::component::RegisterServer(zx::platform::SystemRegistry(), module);
+  return zx::Guard([]() -> HRESULT {
+    const std::string module = ThisModule();
+    if (module.empty()) return E_UNEXPECTED;
+    return zx::component::RegisterServer(zx::platform::SystemRegistry(), module);
+  });
 }
 
 ZX_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
-  const std::string module = ThisModule();
-  if (module.empty()) return E_UNEXPECTED;
-  return zx::component::UnregisterServer(zx::platform::SystemRegistry(), module);
+  return zx::Guard([]() -> HRESULT {
+    const std::string module = ThisModule();
+    if (module.empty()) return E_UNEXPECTED;
+    return zx::component::UnregisterServer(zx::platform::SystemRegistry(), module);
+  });
 }
