@@ -102,6 +102,15 @@ std::vector<std::string> FolderParts(const std::string& path) {
   return parts;
 }
 
+bool SameFolder(const std::string& a, const std::string& b) {
+  const Parts x = FolderParts(a);
+  const Parts y = FolderParts(b);
+  if (x.empty() || x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (!platform::EqualNoCase(x[i], y[i])) return false;
+  return true;
+}
+
 bool StrictlyInside(const std::string& folder, const std::string& outer) {
   const Parts inner = FolderParts(folder);
   const Parts base = FolderParts(outer);

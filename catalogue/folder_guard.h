@@ -19,6 +19,10 @@ namespace zx::catalogue {
 // when the path is relative or climbs above its root.
 std::vector<std::string> FolderParts(const std::string& path);
 
+// Whether the two paths name the same folder: their parts equal without
+// regard to case (neither relative nor climbing above its root).
+bool SameFolder(const std::string& a, const std::string& b);
+
 // Whether folder lies strictly inside outer, outer being a folder below a
 // root (a base's folder, never a drive's root).
 bool StrictlyInside(const std::string& folder, const std::string& outer);

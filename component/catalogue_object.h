@@ -13,6 +13,7 @@
 #include "objects/interface_boundaries.h"
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
+#include "storage/base_restore.h"
 
 namespace zx::component {
 
@@ -44,6 +45,18 @@ class CatalogueObject
 
   HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
   HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
+
+  // Not a member of the automation surface: for the component's own tools.
+  // Brings back a base saved in the storage (a base storage, as
+  // SaveBaseInStorage writes it) under its own identifier and name, as a
+  // public base when Public is not 0, a private one otherwise, registered and
+  // appended at the end; with Replace not 0 it takes the place of a
+  // registered base of that identifier. Edit mode only (E_ACCESSDENIED);
+  // under the bases lock; storage::RestoreBaseStorage tells the order of
+  // writes and the failures. S_FALSE when the sink stopped it, with nothing
+  // restored. *outcome (when given) receives what was replaced.
+  HRESULT RestoreBase(IUnknown* pStorage, LONG Public, LONG Replace, IUnknown* pProgress,
+                      storage::RestoreOutcome* outcome = nullptr);
 
   // The records, for the component's own tools and tests.
   const catalogue::Catalogue& State() const { return *catalogue_; }

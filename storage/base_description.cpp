@@ -34,15 +34,31 @@ std::string ReadStreamOnce(IStream* stream, ULONG size) {
   return bytes;
 }
 
-// "Info" decoded into the record's name and identifier as the mode takes
-// them.
-void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
+}  // namespace
+
+InfoValues ReadStoredInfo(IStorage* storage) {
   ComPtr<IStream> info = OpenChildStream(storage, ElementName(kInfo));
   const std::string bytes = ReadStreamOnce(info.Get(), kInfoReadSize);
   if (bytes.size() >= kInfoReadSize) Fail(E_FAIL);
   InfoValues stored = LastValues(DecodeInfo(bytes));
   stored.name = TextOfCodePage(stored.name);
   stored.uuid = TextOfCodePage(stored.uuid);
+  return stored;
+}
+
+std::string RegistryFormGuid(std::string_view uuid) {
+  std::string upper(uuid);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+namespace {
+
+// "Info" decoded into the record's name and identifier as the mode takes
+// them.
+void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
+  const InfoValues stored = ReadStoredInfo(storage);
 
   if (mode == ReadMode::Archive) {
     // The stored identifier is never used: the loaded base is a new one.
@@ -57,7 +73,9 @@ void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord
   // Taken as stored, the identifier becomes a folder name and a key name.
   if (!IsRegistryGuid(stored.uuid)) Fail(kStoredIdentifierRefused);
   record.name = stored.name;
-  record.uuid = stored.uuid;
+  // A restored base is registered as the component makes identifiers, so
+  // that its key and folder never differ from another's only in case.
+  record.uuid = mode == ReadMode::Restore ? RegistryFormGuid(stored.uuid) : stored.uuid;
 }
 
 // The system base's first direction whose prefix is the element's name,
@@ -71,7 +89,8 @@ const DirectionRecord* SystemDirectionByPrefix(const BaseRecord& system, const s
 }  // namespace
 
 bool IsRegisteredMode(ReadMode mode) {
-  return mode == ReadMode::Archive || mode == ReadMode::PublicStorage || mode == ReadMode::UserBackup;
+  return mode == ReadMode::Archive || mode == ReadMode::PublicStorage || mode == ReadMode::UserBackup ||
+         mode == ReadMode::Restore;
 }
 
 HRESULT WriteBaseInfo(const BaseRecord& record, IStorage* storage) {
@@ -134,12 +153,13 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   ReadIdentity(catalogue, storage, record, mode);
 
   if (const HRESULT allowed = catalogue::CheckBasesFolder(catalogue); FAILED(allowed)) Fail(allowed);
-  record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
+  if (mode != ReadMode::Restore || record.basePath.empty())
+    record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
   catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used again
 
   if (mode == ReadMode::PublicStorage) {
     record.isPublic = 1;
-  } else if (mode != ReadMode::Archive) {
+  } else if (mode != ReadMode::Archive && mode != ReadMode::Restore) {
     record.isPublic = 0;
   }
   catalogue::RegisterBase(catalogue, record, false);  // the "Directions" key path only

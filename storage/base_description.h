@@ -19,9 +19,15 @@ namespace zx::storage {
 //   List           as stored                      0             none             basePath\prefix\ .
 //   PublicStorage  as stored                      1             HKLM             basePath\prefix
 //   UserBackup     as stored                      0             HKCU             basePath\prefix
-enum class ReadMode { Archive, Storage, List, PublicStorage, UserBackup };
+//   Restore        as stored, identifier in       as the caller  under its root   basePath\prefix
+//                  upper case
+//
+// In mode Restore (a machine's backup brought back) the caller also chooses
+// the base's folder: a basePath it set is kept, so that a base being
+// replaced keeps its own folder until the restored one is registered.
+enum class ReadMode { Archive, Storage, List, PublicStorage, UserBackup, Restore };
 
-// Archive, PublicStorage and UserBackup make registry entries.
+// Archive, PublicStorage, UserBackup and Restore make registry entries.
 bool IsRegisteredMode(ReadMode mode);
 
 // Writes "Info" and, in the order of the record's directions, one stream per

@@ -48,10 +48,8 @@ void ForEachStoredFile(IStorage* directionStorage, Visit visit) {
   });
 }
 
-// What the reading will restore, checked before anything is made: every
-// direction the description names (a stream named like a direction of the
-// system base) has its storage in "Files", and every file stream there has a
-// plain file name.
+}  // namespace
+
 void CheckStoredFiles(const catalogue::Catalogue& catalogue, IStorage* baseInfo, IStorage* files) {
   BaseRecord system;
   catalogue.GetCopy(0, system);
@@ -70,7 +68,7 @@ void CheckStoredFiles(const catalogue::Catalogue& catalogue, IStorage* baseInfo,
   });
 }
 
-void ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStorage* files, IZexEDProgress* sink) {
+bool ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStorage* files, IZexEDProgress* sink) {
   ProgressReport progress(sink);
   if (progress.HasSink()) progress.SetTotal(CountStoredFiles(files, record));
   CopyBuffer buffer;
@@ -88,11 +86,10 @@ void ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStora
       }
       stopped = progress.FileDone();
     });
-    if (stopped) return;
+    if (stopped) return true;
   }
+  return false;
 }
-
-}  // namespace
 
 LONG CountStoredFiles(IStorage* files, const BaseRecord& record) {
   LONG count = 0;

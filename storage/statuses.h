@@ -15,4 +15,11 @@ inline constexpr HRESULT kFileNameRefused = HRESULT_FROM_WIN32(ERROR_INVALID_NAM
 // A name or path holding a character that the system code page cannot hold.
 inline constexpr HRESULT kNotInCodePage = HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
 
+// A base being restored under its own identifier while a base of that
+// identifier is registered, and it was not asked to replace it.
+inline constexpr HRESULT kBaseOnMachine = HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+// A base being restored under its own name while another base (another
+// identifier, or the system base) bears that name.
+inline constexpr HRESULT kNameTaken = HRESULT_FROM_WIN32(ERROR_DUP_NAME);
+
 }  // namespace zx::storage

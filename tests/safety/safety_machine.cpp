@@ -44,15 +44,6 @@ void Collect(const std::string& folder, std::map<std::string, std::string>& file
   }
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-  const std::vector<std::string> x = catalogue::FolderParts(a);
-  const std::vector<std::string> y = catalogue::FolderParts(b);
-  if (x.empty() || x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (!platform::EqualNoCase(x[i], y[i])) return false;
-  return true;
-}
-
 // The rules that hold of one catalogue as loaded.
 void CheckListing(const catalogue::Catalogue& state, const std::string& basesFolder, const std::string& when,
                   std::vector<std::string>& found) {
@@ -69,7 +60,7 @@ void CheckListing(const catalogue::Catalogue& state, const std::string& basesFol
     if (!Files().FolderExists(base.basePath)) found.push_back(which + " is listed without its folder");
     for (std::size_t other = 1; other < at; ++other) {
       const catalogue::BaseRecord& earlier = state.bases[other];
-      if (earlier.uuid != base.uuid && SameFolder(earlier.basePath, base.basePath))
+      if (earlier.uuid != base.uuid && catalogue::SameFolder(earlier.basePath, base.basePath))
         found.push_back(which + " shares its folder with " + earlier.uuid);
     }
     for (const catalogue::DirectionRecord& direction : base.directions) {

@@ -20,7 +20,10 @@
 #include "storage/base_inspection.h"
 #include "storage/base_writer.h"
 #include "storage/statuses.h"
+#include "tools/admin/archive_files.h"
 #include "tools/admin/archive_progress.h"
+#include "tools/admin/backup_format.h"
+#include "tools/admin/machine_backup.h"
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
@@ -45,58 +48,6 @@ struct ArchiveArguments {
   bool quiet = false;
   bool json = false;
 };
-
-std::string Hex(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
-
-// What a failing status means, in words.
-std::string Explain(HRESULT status) {
-  std::string words;
-  if (status == storage::kFileNameRefused) {
-    words = "the archive holds a file name that would not stay inside its direction's folder";
-  } else if (status == storage::kStoredIdentifierRefused) {
-    words = "the stored identifier is not a GUID in registry form";
-  } else if (status == storage::kNotInCodePage) {
-    words = "a name holds a character that the system code page cannot hold";
-  } else if (status == STG_E_FILENOTFOUND || status == STG_E_PATHNOTFOUND) {
-    words = "not found (no such file, or the archive lacks a part of a saved base)";
-  } else if (status == STG_E_FILEALREADYEXISTS || status == STG_E_INVALIDHEADER || status == STG_E_DOCFILECORRUPT) {
-    words = "not a compound file, or a damaged one";
-  } else if (status == STG_E_SHAREVIOLATION || status == STG_E_LOCKVIOLATION) {
-    words = "the file is in use";
-  } else if (status == STG_E_ACCESSDENIED || status == E_ACCESSDENIED) {
-    words = "access denied";
-  } else if (status == STG_E_MEDIUMFULL || status == HRESULT_FROM_WIN32(ERROR_DISK_FULL)) {
-    words = "the disk is full";
-  } else if (status == STG_E_INVALIDNAME) {
-    words = "a name that the compound file refuses (too long, or holding \\ / : !)";
-  } else if (status == E_INVALIDARG) {
-    words = "no such base";
-  } else if (status == E_OUTOFMEMORY || status == STG_E_INSUFFICIENTMEMORY) {
-    words = "out of memory";
-  } else if (status == E_FAIL) {
-    words = "a file could not be opened, read or written";
-  } else {
-    return platform::StatusText(status);
-  }
-  return words + " (" + Hex(status) + ")";
-}
-
-// The component takes Windows paths; a POSIX path is reached through Z:.
-std::string ComponentPath(const fs::path& path) {
-  std::string text = HostPathText(fs::absolute(path));
-  if (!text.empty() && text[0] == '/') {
-    std::string windows = "Z:";
-    for (const char c : text) windows += c == '/' ? '\\' : c;
-    return windows;
-  }
-  return text;
-}
-
-const OLECHAR* Ole(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }
 
 bool ShowProgress(const ArchiveArguments& parsed) { return !parsed.quiet && platform::StandardErrorIsTerminal(); }
 
@@ -309,6 +260,14 @@ int Inspect(const Invocation& call, const ArchiveArguments& parsed) {
   if (!catalogue) {
     *call.err << "zexedbase: out of memory\n";
     return 1;
+  }
+  {
+    // A backup of a machine is told apart by its description.
+    const std::u16string path = StoragePath(parsed.file);
+    ComPtr<IStorage> root;
+    if (SUCCEEDED(StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, root.Put())) &&
+        IsBackup(root.Get()))
+      return InspectBackup(call, root.Get(), parsed.file, parsed.json);
   }
   storage::StoredBase base;
   if (!InspectFile(call, catalogue->State(), parsed.file, base)) return 1;

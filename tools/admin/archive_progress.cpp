@@ -25,17 +25,18 @@ ArchiveProgress::ArchiveProgress(std::ostream& err, bool show, std::vector<std::
 ArchiveProgress::~ArchiveProgress() { std::signal(SIGINT, SIG_DFL); }
 
 HRESULT ArchiveProgress::OnProgress(LONG Progress, LONG MaxProgress, LONG* Stop) {
-  done_ = Progress + 1;
+  done_ = before_ + Progress + 1;
   if (show_) {
-    const LONG total = MaxProgress > 0 ? MaxProgress : done_;
+    const LONG total = overall_ ? static_cast<LONG>(names_.size()) : MaxProgress > 0 ? MaxProgress : done_;
     const int percent = total > 0 ? static_cast<int>(100LL * done_ / total) : 100;
     constexpr int kWidth = 24;
     const int filled = percent * kWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kWidth - filled), ' ');
     std::string current;
-    if (Progress >= 0 && static_cast<std::size_t>(Progress) < names_.size())
-      current = platform::ToUtf8(names_[static_cast<std::size_t>(Progress)]);
+    const LONG at = before_ + Progress;
+    if (at >= 0 && static_cast<std::size_t>(at) < names_.size())
+      current = platform::ToUtf8(names_[static_cast<std::size_t>(at)]);
     if (current.size() > 40) current = "..." + current.substr(current.size() - 37);
     err_ << "\r[" << bar << "] " << done_ << "/" << total << " " << percent << "% " << current << "\x1b[K";
     err_.flush();

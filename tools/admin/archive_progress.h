@@ -20,6 +20,14 @@ class ArchiveProgress : public ComObject<ArchiveProgress, IZexEDProgress> {
 
   HRESULT STDMETHODCALLTYPE OnProgress(LONG Progress, LONG MaxProgress, LONG* Stop) override;
 
+  // For one bar over several saves or loads (a backup, a restore): the
+  // files the parts before this one reported; names then holds the files of
+  // every part, and their number is the total shown.
+  void BeginPart(LONG filesBefore) {
+    before_ = filesBefore;
+    overall_ = true;
+  }
+
   bool Stopped() const { return stopped_; }
   LONG FilesDone() const { return done_; }
   // Ends the bar's line, if one was drawn.
@@ -32,6 +40,8 @@ class ArchiveProgress : public ComObject<ArchiveProgress, IZexEDProgress> {
   bool stopped_ = false;
   bool drawn_ = false;
   LONG done_ = 0;
+  LONG before_ = 0;
+  bool overall_ = false;
 };
 
 // Turns Ctrl-C into a request that the next OnProgress answers with Stop,

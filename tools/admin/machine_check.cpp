@@ -136,18 +136,9 @@ std::string WithoutSlash(std::string path) {
   return path;
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-  const std::vector<std::string> x = catalogue::FolderParts(a);
-  const std::vector<std::string> y = catalogue::FolderParts(b);
-  if (x.empty() || x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (!platform::EqualNoCase(x[i], y[i])) return false;
-  return true;
-}
-
 // Whether a is b or lies inside it, or above it.
 bool Overlaps(const std::string& a, const std::string& b) {
-  return SameFolder(a, b) || catalogue::StrictlyInside(a, b) || catalogue::StrictlyInside(b, a);
+  return catalogue::SameFolder(a, b) || catalogue::StrictlyInside(a, b) || catalogue::StrictlyInside(b, a);
 }
 
 // The last name of a path.
@@ -247,7 +238,7 @@ class Checker {
     std::set<std::string> known = listedUuids_;
     for (const BaseKey& base : bases_) {
       known.insert(Upper(base.uuid));
-      if (!base.basePath.empty() && SameFolder(WithoutSlash(base.basePath) + "\\..", result_.basesFolder))
+      if (!base.basePath.empty() && catalogue::SameFolder(WithoutSlash(base.basePath) + "\\..", result_.basesFolder))
         known.insert(Upper(LastName(base.basePath)));
     }
     std::set<std::string> prefixes;
@@ -358,7 +349,7 @@ class Checker {
     if (catalogue::FolderParts(base.basePath).size() < 2) return "a drive's root or no full path";
     if (Overlaps(base.basePath, system_.basePath)) return "the system base's folder";
     if (!system_.systemPath.empty() && Overlaps(base.basePath, system_.systemPath)) return "the system's files";
-    if (SameFolder(base.basePath, result_.basesFolder) || catalogue::StrictlyInside(result_.basesFolder, base.basePath))
+    if (catalogue::SameFolder(base.basePath, result_.basesFolder) || catalogue::StrictlyInside(result_.basesFolder, base.basePath))
       return "the bases folder";
     return std::string();
   }
