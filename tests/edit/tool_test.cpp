@@ -17,105 +17,11 @@
 #include "platform/strings.h"
 #include "tests/support/edit_machine.h"
 #include "tests/support/sandbox.h"
+#include "tests/edit/edit_tool_test.h"
 #include "tests/support/tool_process.h"
-
 
 namespace zx::test {
 namespace {
-
-std::string Tool() { return ToolCommand(); }
-
-// A registry file's string: backslashes and quotes escaped.
-std::string RegString(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return "\"" + out + "\"";
-}
-
-class EditToolTest : public EditMachine {
- protected:
-  void SetUp() override {
-    // The machine is seeded through the tool alone, which on Linux shares the
-    // sandbox's registry store and under Wine works on the prefix's registry.
-    FreshMachine();
-    kernel_ = ScratchFolder() + "\\Kernel";
-    platform::SystemFileSystem().MakeFolder(kernel_);
-    platform::SystemFileSystem().MakeFolder(SystemFolder());
-    // Under Wine the tool's machine is the build's prefix, the tests' alone:
-    // a system found there was left by a run that did not finish, and is
-    // left as found for a look; the test fails rather than pass untested.
-    if (Run("list --json") == 0) {
-      foundMachine_ = true;
-      FAIL() << "the tool's machine holds a system already, left by an earlier run; remove the Windows build's "
-                "wineprefix to start again";
-    }
-    ASSERT_TRUE(Complains("holds no installed system")) << errors_;
-    Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
-                          "[HKEY_LOCAL_MACHINE\\" + kSystemKey + "\\Directions]\r\n\"EdBasePath\"=" +
-                          RegString(SystemFolder()) + "\r\n\"Path\"=" + RegString(kernel_ + "\\System") +
-                          "\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey +
-                          "\\Directions\\EngRus]\r\n\"Name\"=\"English-Russian\"\r\n\"Prefix\"=\"er\"\r\n"
-                          "\"DirID\"=\"1A\"\r\n");
-    ASSERT_EQ(Run("reg import " + Quote(Native("seed.reg"))), 0) << errors_;
-  }
-  void TearDown() override {
-    if (foundMachine_) return;
-    Write("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
-                         "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
-    Run("reg import " + Quote(Native("cleanup.reg")));
-  }
-
-  static std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Native(name), std::ios::binary) << bytes;
-  }
-  static std::string ReadNative(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void WriteNative(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Runs the tool; its exit code, with its output in out_ and errors_.
-  int Run(const std::string& words) {
-    const std::string command =
-        Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
-#if defined(_WIN32)
-    // cmd /c takes the whole line in quotes; the wide call passes names the
-    // ANSI code page cannot hold.
-    const std::u16string wide = platform::ToUtf16(Quote(command));
-    const int status = ExitCode(_wsystem(reinterpret_cast<const wchar_t*>(wide.c_str())));
-#else
-    const int status = ExitCode(std::system(command.c_str()));
-#endif
-    out_ = Read("out.txt");
-    errors_ = Read("err.txt");
-    return status;
-  }
-  // The folder that show --json reports for the base; empty when none.
-  std::string FolderOfBase(const std::string& base) {
-    if (Run("show " + base + " --json") != 0) return {};
-    const std::size_t folderAt = out_.find("\"basePath\":\"");
-    if (folderAt == std::string::npos) return {};
-    const std::string folder = out_.substr(folderAt + 12, out_.find('"', folderAt + 12) - folderAt - 12);
-    std::string unescaped;
-    for (std::size_t i = 0; i < folder.size(); ++i) unescaped += folder[i] == '\\' ? folder[++i] : folder[i];
-    return unescaped;
-  }
-  bool Says(const std::string& text) const { return out_.find(text) != std::string::npos; }
-  bool Complains(const std::string& text) const { return errors_.find(text) != std::string::npos; }
-
-  std::string out_;
-  std::string errors_;
-  bool foundMachine_ = false;
-};
 
 TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
   ASSERT_EQ(Run("add Notes --user anna"), 0) << errors_;

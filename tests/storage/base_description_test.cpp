@@ -49,6 +49,7 @@ const char* ModeName(ReadMode mode) {
     case ReadMode::List: return "List";
     case ReadMode::PublicStorage: return "PublicStorage";
     case ReadMode::UserBackup: return "UserBackup";
+    case ReadMode::Restore: return "Restore";
   }
   return "?";
 }
@@ -108,6 +109,7 @@ TEST_F(BaseDescriptionTest, EachModeDecidesIdentityPublicFlagRegistrationAndPath
       {ReadMode::Archive, 1, false, 1, true},        {ReadMode::Archive, 0, false, 0, true},
       {ReadMode::Storage, 7, true, 0, false},        {ReadMode::List, 7, true, 0, false},
       {ReadMode::PublicStorage, 0, true, 1, true},   {ReadMode::UserBackup, 7, true, 0, true},
+      {ReadMode::Restore, 1, true, 1, true},         {ReadMode::Restore, 0, true, 0, true},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -58,6 +58,35 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) { return platform::SystemFileSystem().FileExists(path); }
+
+namespace {
+
+void CollectBelow(const std::string& folder, const std::string& inside, std::map<std::string, std::string>& files) {
+  platform::FileSystem& fileSystem = platform::SystemFileSystem();
+  for (const platform::FolderEntry& entry : fileSystem.ListFolder(folder + "\\*.*")) {
+    if (entry.name == "." || entry.name == "..") continue;
+    if (entry.isFolder) {
+      files[inside + entry.name + "\\"] = "";
+      CollectBelow(entry.fullPath, inside + entry.name + "\\", files);
+      continue;
+    }
+    std::string bytes;
+    if (std::unique_ptr<platform::FileReader> reader = fileSystem.OpenRead(entry.fullPath)) {
+      char buffer[4096];
+      std::size_t done = 0;
+      while (reader->Read(buffer, sizeof buffer, &done) && done > 0) bytes.append(buffer, done);
+    }
+    files[inside + entry.name] = bytes;
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  CollectBelow(folder, "", files);
+  return files;
+}
 bool FolderExists(const std::string& path) { return platform::SystemFileSystem().FolderExists(path); }
 
 void SetReadOnly(const std::string& path, bool readOnly) {

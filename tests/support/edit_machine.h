@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class EditMachine : public ::testing::Test {
 // Files and folders, through the build's own file layer.
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Everything below a folder by its path inside it: each file ("er\\a.txt")
+// with its bytes, each folder ("er\\") with none.
+std::map<std::string, std::string> FilesBelow(const std::string& folder);
 bool FolderExists(const std::string& path);
 // Marks a file read-only (the READONLY attribute; no write permission on Linux)
 // or writable again.
