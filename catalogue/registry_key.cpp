@@ -58,16 +58,23 @@ DWORD RegistryKey::ValueSize(const char* name) {
 
 std::string RegistryKey::ReadString(const char* name, const char* defaultText) {
   const std::string fallback = defaultText ? defaultText : "";
-  const DWORD size = ValueSize(name);
-  if (size == 0) return fallback;
-  std::vector<char> text(size);
-  DWORD read = size;
-  lastError = registry_.QueryValue(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &read);
-  if (lastError != ERROR_SUCCESS) return fallback;
+  // One query for the common short value; a longer one is read again at the
+  // size the first query answered.
+  char small[256];
+  std::vector<char> large;
+  char* text = small;
+  DWORD read = sizeof small;
+  lastError = registry_.QueryValue(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &read);
+  for (int attempt = 0; lastError == ERROR_MORE_DATA && attempt < 8; ++attempt) {
+    large.assign(read, '\0');
+    text = large.data();
+    lastError = registry_.QueryValue(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &read);
+  }
+  if (lastError != ERROR_SUCCESS || read == 0) return fallback;
   // The text up to its first NUL; data stored without one ends at its size.
   std::size_t length = 0;
   while (length < read && text[length] != '\0') ++length;
-  return std::string(text.data(), length);
+  return std::string(text, length);
 }
 
 bool RegistryKey::WriteString(const char* name, const std::string& text) {
@@ -78,17 +85,13 @@ bool RegistryKey::WriteString(const char* name, const std::string& text) {
 
 std::int32_t RegistryKey::ReadNumber(const char* name, std::int32_t defaultNumber) {
   BYTE bytes[4] = {0, 0, 0, 0};
-  if (ValueType(name) != REG_BINARY) {
-    DWORD size = sizeof bytes;
-    lastError = registry_.QueryValue(handle, name, nullptr, nullptr, bytes, &size);
-    if (lastError != ERROR_SUCCESS) return defaultNumber;
-  } else {
-    const DWORD size = ValueSize(name);
-    if (size > 4) return defaultNumber;
-    DWORD read = size;
-    lastError = registry_.QueryValue(handle, name, nullptr, nullptr, bytes, &read);
-    if (lastError != ERROR_SUCCESS || read == 0) return defaultNumber;
-  }
+  // A value of more than four bytes is no number (the query answers
+  // ERROR_MORE_DATA); binary data of none neither.
+  DWORD type = 0;
+  DWORD size = sizeof bytes;
+  lastError = registry_.QueryValue(handle, name, nullptr, &type, bytes, &size);
+  if (lastError != ERROR_SUCCESS) return defaultNumber;
+  if (type == REG_BINARY && size == 0) return defaultNumber;
   const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
                               (static_cast<std::uint32_t>(bytes[3]) << 24);
