@@ -244,9 +244,9 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<FileWriter> OpenWrite(const std::string& path) override {
     const std::string native = MapWindowsPath(path).native;
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
-    if (IsFolder(native)) return SetError(ERROR_ACCESS_DENIED), nullptr;
     struct stat existing{};
-    const bool created = lstat(native.c_str(), &existing) != 0;
+    const bool created = stat(native.c_str(), &existing) != 0;
+    if (!created && S_ISDIR(existing.st_mode)) return SetError(ERROR_ACCESS_DENIED), nullptr;
     Descriptor fd = files::OpenAlone(native, false, 0666);
     if (!fd.IsOpen()) return nullptr;
     // Outside a batch a written file is left to the system's order, as

@@ -83,7 +83,9 @@ MappedPath MapWindowsPath(const std::string& windowsPath) {
   for (std::size_t k = exact; k < parts.size(); ++k) {
     const std::string& part = parts[k];
     std::string candidate = native + "/" + part;
-    if (parentExists && !Exists(candidate)) {
+    // The last part is known to be missing as spelled when its parent was found.
+    const bool missing = exact > 0 && k + 1 == parts.size();
+    if (parentExists && (missing || !Exists(candidate))) {
       std::string found;
       if (FindNoCase(native, part, &found)) candidate = native + "/" + found;
       else parentExists = false;
