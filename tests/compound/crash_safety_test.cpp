@@ -15,7 +15,7 @@
 #include <random>
 #include <thread>
 
-#include "tests/compound/format_checker.h"
+#include "tests/support/format_checker.h"
 #include "tests/compound/storage_api.h"
 #include "tests/support/sandbox.h"
 

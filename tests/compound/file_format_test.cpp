@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/compound/compound.h"
-#include "tests/compound/format_checker.h"
+#include "tests/support/format_checker.h"
 #include "tests/compound/storage_api.h"
 #include "tests/support/sandbox.h"
 

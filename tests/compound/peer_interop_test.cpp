@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "tests/compound/format_checker.h"
+#include "tests/support/format_checker.h"
 #include "tests/compound/storage_api.h"
 #include "tests/support/sandbox.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "tests/compound/format_checker.h"
+#include "tests/support/format_checker.h"
 #include "tests/compound/storage_api.h"
 #include "tests/support/sandbox.h"
 

@@ -15,8 +15,8 @@
 #include "platform/strings.h"
 #include "platform/variant.h"
 #include "storage/base_description.h"
-#include "tests/compound/format_checker.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/format_checker.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/registry_seed.h"
 
 namespace zx::test {

@@ -14,7 +14,7 @@
 #include "storage/statuses.h"
 #include "tests/storage/progress_sink.h"
 #include "tests/storage/refusing_storage.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/faulty_files.h"
 #include "tests/support/faulty_registry.h"
 #include "tests/support/registry_seed.h"

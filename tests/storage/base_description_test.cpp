@@ -11,7 +11,7 @@
 #include "storage/base_description.h"
 #include "storage/base_format.h"
 #include "storage/statuses.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/faulty_registry.h"
 #include "tests/support/registry_seed.h"
 

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "storage/statuses.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
 

@@ -12,7 +12,7 @@
 #include "storage/base_restore.h"
 #include "storage/statuses.h"
 #include "tests/storage/progress_sink.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
 

@@ -1,7 +1,4 @@
-# The storage tests also run the administration tool as a process, and
-# check the compound files the component writes with the compound tests'
-# format checker.
-target_sources(zx_test_storage PRIVATE ${CMAKE_SOURCE_DIR}/tests/compound/format_checker.cpp)
+# The storage tests also run the administration tool as a process.
 add_dependencies(zx_test_storage zexedbase_tool)
 target_compile_definitions(zx_test_storage PRIVATE ZX_TOOL_PATH="$<TARGET_FILE:zexedbase_tool>")
 if(ZX_WINDOWS)

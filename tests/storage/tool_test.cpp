@@ -19,7 +19,7 @@
 
 #include "platform/files.h"
 #include "platform/platform_root.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tool_process.h"

@@ -1,7 +1,4 @@
-# The users tests build descriptions with the storage tests' helpers and run
-# the administration tool as a process.
-target_sources(zx_test_users PRIVATE ${CMAKE_SOURCE_DIR}/tests/storage/storage_machine.cpp
-                                     ${CMAKE_SOURCE_DIR}/tests/compound/format_checker.cpp)
+# The users tests run the administration tool as a process.
 add_dependencies(zx_test_users zexedbase_tool)
 target_compile_definitions(zx_test_users PRIVATE ZX_TOOL_PATH="$<TARGET_FILE:zexedbase_tool>")
 if(ZX_WINDOWS)

@@ -5,7 +5,7 @@
 #include "platform/bstr.h"
 #include "platform/strings.h"
 #include "storage/statuses.h"
-#include "tests/compound/format_checker.h"
+#include "tests/support/format_checker.h"
 #include "tests/support/registry_seed.h"
 #include "tests/users/users_machine.h"
 #include "users/users_lists.h"

@@ -10,7 +10,7 @@
 
 #include "platform/com.h"
 #include "platform/com_ptr.h"
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 #include "tests/support/edit_machine.h"
 
 namespace zx::test {

@@ -1,4 +1,4 @@
-#include "tests/storage/storage_machine.h"
+#include "tests/support/storage_machine.h"
 
 #include <algorithm>
 #include <fstream>

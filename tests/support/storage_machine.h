@@ -1,4 +1,4 @@
-// A machine for the storage tests: the edit machine's system base (directions
+// A machine for the storage and users tests: the edit machine's system base (directions
 // "er" 0x1A and "re" 0x1B), and compound files made with the build's own
 // structured storage (our engine on Linux, the platform's under Wine).
 #pragma once

@@ -1,4 +1,4 @@
-#include "tests/compound/format_checker.h"
+#include "tests/support/format_checker.h"
 
 #include <functional>
 
