@@ -3,7 +3,10 @@
 // direction each but one, their folders and files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "tests/edit/edit_tool_test.h"
+#include "tests/support/tool_process.h"
 
 namespace zx::test {
 namespace {
@@ -199,6 +203,57 @@ TEST_F(BackupToolTest, HostileBackupsAreRefusedBeforeAnythingChanges) {
   ASSERT_EQ(Run("restore " + Quote(hostile) + " --user editor"), 0) << errors_;
   EXPECT_TRUE(Says("restored 1 base from " + hostile)) << out_;
 }
+
+#if !defined(_WIN32)
+// Whether the file or folder appeared before the process ended (a minute at
+// most).
+bool Appears(const std::string& nativePath, ToolProcess& process) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(nativePath)) return true;
+    if (process.Ended()) return false;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+// Ctrl-C in the middle of the work: an interrupted backup leaves FILE as it
+// was and nothing beside it; an interrupted restore takes the base it was
+// restoring away again; both say so and exit 130.
+TEST_F(BackupToolTest, CtrlCStopsBackupAndRestoreAndKeepsWhatWasThere) {
+  // Enough files that both are surely at work when the interrupt comes.
+  for (int i = 0; i < 3000; ++i)
+    WriteFile(FolderOf(kBases[0].uuid) + "\\er\\f" + std::to_string(i) + ".txt", std::string(2000, 'p'));
+  ASSERT_EQ(Run("backup " + Quote(backup_)), 0) << errors_;
+  const std::string before = ReadNative(backup_);
+  const std::string errors = Native("interrupted.txt");
+  {
+    ToolProcess backup({"backup", backup_, "--quiet"}, errors);
+    ASSERT_TRUE(Appears(backup_ + ".saving", backup));
+    backup.Interrupt();
+    EXPECT_EQ(backup.Wait(), 130);
+  }
+  EXPECT_NE(ReadNative(errors).find("backup stopped; " + backup_ + " is unchanged"), std::string::npos)
+      << ReadNative(errors);
+  EXPECT_EQ(ReadNative(backup_), before);
+  EXPECT_FALSE(std::filesystem::exists(backup_ + ".saving"));
+
+  RemoveAll();
+  const std::string emptied = Machine();
+  {
+    ToolProcess restore({"restore", backup_, "--user", "editor", "--quiet"}, errors);
+    ASSERT_TRUE(Appears(platform::NativePath(FolderOf(kBases[0].uuid)), restore));
+    restore.Interrupt();
+    EXPECT_EQ(restore.Wait(), 130);
+  }
+  const std::string told = ReadNative(errors);
+  EXPECT_NE(told.find("restore stopped; public base Pub " + std::string(kBases[0].uuid) + " is not restored"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("no base was restored"), std::string::npos) << told;
+  EXPECT_EQ(Machine(), emptied);
+}
+#endif
 
 }  // namespace
 }  // namespace zx::test

@@ -46,12 +46,14 @@ inline int ExitCode(int status) {
 }
 
 // The tool running as a process of its own, started with its command words
-// (in this program's platform root on Linux), its output thrown away.
-// Destroying it waits for it to end.
+// (in this program's platform root on Linux), its output thrown away (on
+// Linux its errors into errorsFile when one is named). Destroying it waits
+// for it to end.
 class ToolProcess {
  public:
-  explicit ToolProcess(const std::vector<std::string>& words) {
+  explicit ToolProcess(const std::vector<std::string>& words, const std::string& errorsFile = std::string()) {
 #if defined(_WIN32)
+    (void)errorsFile;
     std::string line = ToolCommand();
     for (const std::string& word : words) line += " " + Quote(word);
     STARTUPINFOA startup{};
@@ -71,7 +73,8 @@ class ToolProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.empty() ? "/dev/null" : errorsFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
 #endif
@@ -105,6 +108,16 @@ class ToolProcess {
     ended_ = true;
     return true;
   }
+#if !defined(_WIN32)
+  // Ctrl-C, as a terminal sends it: delivered while the process is held, so
+  // that it comes in the middle of what the process was doing.
+  void Interrupt() {
+    if (!Started() || ended_) return;
+    kill(pid_, SIGSTOP);
+    kill(pid_, SIGINT);
+    kill(pid_, SIGCONT);
+  }
+#endif
   // Waits for the end; the exit code (-1 when it never started).
   int Wait() {
     if (!ended_ && Started()) {
