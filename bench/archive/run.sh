@@ -34,21 +34,32 @@ ms_of() {  # COMMAND...: milliseconds it took
 }
 
 # FOLDER SHAPE: the floors of saving and of loading the folder, in ms, and
-# their names.
+# their names; each also with its copy synced to the disk after it, as a
+# save's archive is (a load syncs its folders, not its files' bytes).
 floors() {
-  local folder=$1 shape=$2 save_ms load_ms
+  local folder=$1 shape=$2 save_ms load_ms save_sync_ms load_sync_ms
   sync
   if [ "$shape" = big ]; then
     save_ms=$(ms_of cp -r "$folder" "$work/copy")
     rm -rf "$work/copy"
-    echo "cp-r $save_ms cp-r $save_ms"
+    sync
+    save_sync_ms=$(ms_of sh -c 'cp -r "$1" "$2" && sync -f "$2"' - "$folder" "$work/copy")
+    rm -rf "$work/copy"
+    echo "cp-r $save_ms $save_sync_ms cp-r $save_ms $save_sync_ms"
   else
     save_ms=$(ms_of tar cf "$work/floor.tar" -C "$folder" .)
+    rm -f "$work/floor.tar"
+    sync
+    save_sync_ms=$(ms_of sh -c 'tar cf "$1" -C "$2" . && sync -f "$1"' - "$work/floor.tar" "$folder")
     mkdir "$work/unpacked"
     sync
     load_ms=$(ms_of tar xf "$work/floor.tar" -C "$work/unpacked")
+    rm -rf "$work/unpacked"
+    mkdir "$work/unpacked"
+    sync
+    load_sync_ms=$(ms_of sh -c 'tar xf "$1" -C "$2" && sync -f "$2"' - "$work/floor.tar" "$work/unpacked")
     rm -rf "$work/unpacked" "$work/floor.tar"
-    echo "tar-cf $save_ms tar-xf $load_ms"
+    echo "tar-cf $save_ms $save_sync_ms tar-xf $load_ms $load_sync_ms"
   fi
 }
 
@@ -56,13 +67,13 @@ run_shape() {  # BUILD SHAPE FOLDER_OF_BASES RUNNER...
   local shape=$1 bases=$2
   shift 2
   "$@" seed "$shape" 'C:\Bench' >/dev/null
-  read -r save_floor save_floor_ms load_floor load_floor_ms < <(floors "$bases/$uuid" "$shape")
+  read -r save_floor save_floor_ms save_sync_ms load_floor load_floor_ms load_sync_ms < <(floors "$bases/$uuid" "$shape")
   sync
   save=$("$@" save "$shape" 'C:\Bench\bench.zxa')
   sync
   load=$("$@" load "$shape" 'C:\Bench\bench.zxa')
-  echo "$save $save_floor $save_floor_ms" >>"$results"
-  echo "$load $load_floor $load_floor_ms" >>"$results"
+  echo "$save $save_floor $save_floor_ms $save_sync_ms" >>"$results"
+  echo "$load $load_floor $load_floor_ms $load_sync_ms" >>"$results"
 }
 
 for shape in $shapes; do
@@ -83,12 +94,12 @@ if [ -x "$windows/bench/zx_bench_archive.exe" ]; then
   done
 fi
 
-printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | MB/s | floor / time | peak memory (MiB) |\n'
-printf '|---|---|---|---:|---:|---:|---|---:|---:|---:|---:|---:|\n'
-while read -r build operation shape files bytes ms peak floor floor_ms; do
+printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | floor / time | floor + sync (ms) | MB/s | peak memory (MiB) |\n'
+printf '|---|---|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|\n'
+while read -r build operation shape files bytes ms peak floor floor_ms sync_ms; do
   awk -v b="$build" -v o="$operation" -v s="$shape" -v f="$files" -v n="$bytes" -v t="$ms" -v p="$peak" \
-      -v fl="$floor" -v c="$floor_ms" \
+      -v fl="$floor" -v c="$floor_ms" -v y="$sync_ms" \
     'BEGIN { if (c < 1) c = 1;
-             printf "| %s | %s | %s | %d | %.1f | %.0f | %s | %d | %.2f× | %.0f | %.0f %% | %.1f |\n", b, o, s, f, n / 1e6, t,
-             fl, c, t / c, (t > 0 ? n / 1e3 / t : 0), (t > 0 ? 100 * c / t : 0), p / 1024 }'
+             printf "| %s | %s | %s | %d | %.1f | %.0f | %s | %d | %.2f× | %.0f %% | %d | %.0f | %.1f |\n", b, o, s, f, n / 1e6, t,
+             fl, c, t / c, (t > 0 ? 100 * c / t : 0), y, (t > 0 ? n / 1e3 / t : 0), p / 1024 }'
 done <"$results"
