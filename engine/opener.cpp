@@ -1,6 +1,5 @@
 #include "engine/opener.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -22,10 +21,7 @@ HRESULT Opener::Open(const char* path, IUnknown** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!path) return E_POINTER;
-  // The path is UTF-8; a narrow path would be taken in the ANSI code page
-  // on Windows.
-  const std::string native = host::NativePath(path);
-  std::ifstream file(std::filesystem::path(std::u8string(native.begin(), native.end())), std::ios::binary);
+  std::ifstream file(host::NativePath(path), std::ios::binary);
   if (!file) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   std::ostringstream text;
   text << file.rdbuf();

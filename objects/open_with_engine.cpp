@@ -4,6 +4,7 @@
 #include "objects/engine_failure.h"
 #include "platform/activation.h"
 #include "platform/com_ptr.h"
+#include "platform/strings.h"
 
 namespace zx::objects {
 namespace {
@@ -14,7 +15,14 @@ void Check(HRESULT status) {
 
 }  // namespace
 
+// The engine's calls take and give text in the system code page: a path or
+// title that has no exact form there fails the call instead of naming
+// another file or turning into "?".
+constexpr HRESULT kNotInCodePage = HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+
 std::string OpenWithEngine(const std::string& file, LONG nLicNumb) {
+  std::string path;
+  if (!platform::ToCodePageExact(file, &path)) throw EngineFailure(kNotInCodePage);
   // Declared in the reverse of the order of release: the dictionary
   // interface goes first, then the object, then the opening interface.
   ComPtr<engine::IGenDictOpener> opener;
@@ -24,7 +32,7 @@ std::string OpenWithEngine(const std::string& file, LONG nLicNumb) {
   Check(
       platform::GetClassObject(engine::kEngineClass, CLSCTX_INPROC_SERVER, engine::kOpenerInterface, opener.PutVoid()));
   if (!opener) throw EngineFailure(E_FAIL);
-  Check(opener->Open(file.c_str(), object.Put()));
+  Check(opener->Open(path.c_str(), object.Put()));
   if (!object) throw EngineFailure(E_FAIL);
   Check(object->QueryInterface(engine::kDictionaryInterface, dictionary.PutVoid()));
   if (!dictionary) throw EngineFailure(E_NOINTERFACE);
@@ -39,7 +47,9 @@ std::string OpenWithEngine(const std::string& file, LONG nLicNumb) {
   const char* text = reinterpret_cast<const char*>(block + engine::kInfoTitleOffset);
   std::size_t length = 0;
   while (engine::kInfoTitleOffset + length < engine::kInfoBlockSize && text[length] != '\0') ++length;
-  return std::string(text, length);
+  std::string title;
+  if (!platform::FromCodePageExact(std::string_view(text, length), &title)) throw EngineFailure(kNotInCodePage);
+  return title;
 }
 
 }  // namespace zx::objects

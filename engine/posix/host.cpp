@@ -17,7 +17,7 @@ platform::ModuleHost attached = {0, nullptr, nullptr};
 
 platform::Registry* Registry() { return attached.registry; }
 
-std::string NativePath(const std::string& windowsPath) {
+std::filesystem::path NativePath(const std::string& windowsPath) {
   if (attached.nativePath) return attached.nativePath(windowsPath);
   // Without a host only drive Z: (the root of the file system) is known.
   std::string path = windowsPath;

@@ -104,6 +104,23 @@ TEST_F(AddDirectionTest, InstallsAGeneralDictionaryThroughTheEngine) {
   }
 }
 
+TEST_F(AddDirectionTest, AGeneralDictionaryFromAFolderOfAnyScriptIsInstalled) {
+  // The client's file is copied through the wide file calls; the engine
+  // opens the copy in the direction's folder.
+  const std::string folder = ScratchFolder() + "\\\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C "
+                             "\xCE\x9B\xCE\xB5\xCE\xBE \xE8\xBE\x9E\xE5\x85\xB8 M\xC3\xA9";
+  ASSERT_TRUE(Files().MakeFolder(folder));
+  const std::string source = folder + "\\\xC3\xA9t\xC3\xA9.gd";
+  ASSERT_TRUE(Files().CopyOneFile(EngineData("general.gd"), source, true));
+  ComPtr<IEDBase> base = Base("Private one");
+  ASSERT_TRUE(base);
+  ComPtr<IEDBaseDirection> direction;
+  ASSERT_EQ(Add(base.Get(), 2, source, 7, &direction), S_OK);
+  EXPECT_EQ(Text(direction.Get(), &IEDBaseDirection::GetGenDict), "General English-Russian");
+  EXPECT_EQ(ReadFile(privatePath + "\\re\\gendict.re"), ReadFile(EngineData("general.gd")));
+  ASSERT_EQ(base->RemoveDirection(2), S_OK);
+}
+
 TEST_F(AddDirectionTest, KeepsWhatIsAlreadyInPlace) {
   // A dictionary file already in the direction's folder stays, and the
   // engine opens that one.
