@@ -65,25 +65,22 @@ LONG CopyOut(DWORD storedType, const std::vector<BYTE>& raw, DWORD* type, BYTE* 
   return ERROR_SUCCESS;
 }
 
-// The whole of a value: its type and bytes as stored.
+// The whole of a value: its type and bytes as stored. Most values fit the
+// first buffer, and one call reads them.
 LONG ReadRaw(HKEY key, const std::u16string& name, DWORD* type, std::vector<BYTE>* raw) {
-  DWORD size = 0;
-  LONG status = RegQueryValueExW(key, W(name), nullptr, type, nullptr, &size);
-  for (int attempt = 0; status == ERROR_SUCCESS && attempt < 8; ++attempt) {
-    raw->assign(size, 0);
-    DWORD got = size;
-    status = RegQueryValueExW(key, W(name), nullptr, type, raw->data(), &got);
+  raw->resize(512);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    DWORD got = static_cast<DWORD>(raw->size());
+    const LONG status = RegQueryValueExW(key, W(name), nullptr, type, raw->data(), &got);
     if (status == ERROR_SUCCESS) {
       raw->resize(got);
       return status;
     }
-    // The value grew between the two calls: once more, at its new size.
-    if (status == ERROR_MORE_DATA) {
-      size = got;
-      status = ERROR_SUCCESS;
-    }
+    if (status != ERROR_MORE_DATA) return status;
+    // Too small, or the value grew meanwhile: once more, at its size.
+    raw->resize(got > raw->size() ? got : raw->size() * 2);
   }
-  return status;
+  return ERROR_MORE_DATA;
 }
 
 class Win32Registry final : public Registry {
@@ -113,18 +110,16 @@ class Win32Registry final : public Registry {
     std::u16string wide;
     if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
     if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+    if (reserved) return ERROR_INVALID_PARAMETER;
     DWORD storedType = REG_NONE;
-    DWORD storedSize = 0;
-    const LONG probed = RegQueryValueExW(key, OrNull(name, wide), reserved, &storedType, nullptr, &storedSize);
-    if (probed != ERROR_SUCCESS) {
+    std::vector<BYTE> raw;
+    const LONG status = ReadRaw(key, wide, &storedType, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) {
       // As the platform answers for a missing value: no type, and no size
       // when only the size was asked for.
       if (type) *type = REG_NONE;
       if (size && !data) *size = 0;
-      return probed;
     }
-    std::vector<BYTE> raw;
-    const LONG status = ReadRaw(key, wide, &storedType, &raw);
     if (status != ERROR_SUCCESS) return status;
     return CopyOut(storedType, raw, type, data, size);
   }
