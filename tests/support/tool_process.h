@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform_root.h"
+#include "platform/strings.h"
 
 #include <vector>
 
@@ -56,11 +57,13 @@ class ToolProcess {
     (void)errorsFile;
     std::string line = ToolCommand();
     for (const std::string& word : words) line += " " + Quote(word);
-    STARTUPINFOA startup{};
+    // Wide, so that words the ANSI code page lacks reach the tool.
+    std::u16string wide = platform::ToUtf16(line);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                       &info)) {
+    if (CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                       nullptr, nullptr, &startup, &info)) {
       CloseHandle(info.hThread);
       process_ = info.hProcess;
     }
