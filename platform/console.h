@@ -10,6 +10,20 @@ namespace zx::platform {
 
 void UseBinaryStandardStreams();
 
+// Readies a console for the tool's UTF-8 output: on Windows the console
+// takes UTF-8 (code page 65001) and, where it can, acts on the terminal
+// escapes the progress bar uses (virtual-terminal mode); both are given back
+// as they were when the program ends. Nothing to do on POSIX terminals.
+void PrepareConsole();
+
+// Whether standard error is a terminal that acts on escapes such as ESC [ K
+// (erase to the end of the line); a bar drawn without them otherwise.
+bool StandardErrorTakesEscapes();
+
+// The width in characters of the terminal standard output goes to; 0 when
+// it is no terminal or the width cannot be told.
+int TerminalWidth();
+
 // Whether standard output goes to a terminal (not a file or a pipe).
 bool StandardOutputIsTerminal();
 

@@ -35,10 +35,11 @@ wine() { timeout 300 "$top/cmake/wine-run.sh" "$prefix" "$wintool" "$@" | tr -d 
 winpath() { echo "Z:$1" | tr '/' '\\'; }
 wine reg import "$(winpath "$top/sample/machine.reg")" >/dev/null
 
-# The folder a load printed, as a path on this machine.
+# The folder of the base a load reported (load --json), as a path on this
+# machine.
 loaded_folder() {  # OUTPUT DRIVE_C
   local folder
-  folder=$(sed -n 's/^  folder //p' <<<"$1")
+  folder=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["base"]["basePath"])' "$1" 2>/dev/null)
   [ -n "$folder" ] || { echo "no folder in: $1" >&2; return 1; }
   echo "$2/$(echo "${folder#C:\\}" | tr '\\' '/')"
 }
@@ -56,12 +57,12 @@ check() {  # WHAT RESTORED_FOLDER
 
 # Linux saves, Windows loads.
 "$tool" --root "$root" save "$base" "$work/linux.zxa" --quiet >/dev/null
-out=$(wine load "$(winpath "$work/linux.zxa")" --public --user ci --quiet)
+out=$(wine load "$(winpath "$work/linux.zxa")" --public --user ci --json)
 check "saved on Linux, loaded under Wine" "$(loaded_folder "$out" "$prefix/drive_c")"
 
 # Windows saves, Linux loads.
 wine save "$base" "$(winpath "$work/windows.zxa")" --quiet >/dev/null
-out=$("$tool" --root "$root" load "$work/windows.zxa" --public --user ci --quiet)
+out=$("$tool" --root "$root" load "$work/windows.zxa" --public --user ci --json)
 check "saved under Wine, loaded on Linux" "$(loaded_folder "$out" "$root/drive_c")"
 
 # Each archive looks the same to both tools (entries in name order).

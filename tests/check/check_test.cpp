@@ -116,6 +116,25 @@ class CheckTest : public ::testing::Test {
     errors_ = ReadText("err.txt");
     return status;
   }
+  // A command line as a shell runs it, its output kept as Run keeps it.
+  int RunLine(const std::string& line) {
+    const std::string command = line + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
+#if defined(_WIN32)
+    const int status = ExitCode(std::system(Quote(command).c_str()));
+#else
+    const int status = ExitCode(std::system(command.c_str()));
+#endif
+    out_ = ReadText("out.txt");
+    errors_ = ReadText("err.txt");
+    return status;
+  }
+  // The undo hint printed after the text `after` in a repair's log.
+  static std::string UndoHint(const std::string& log, const std::string& after) {
+    const std::size_t at = log.find(after);
+    if (at == std::string::npos) return "(no hint after " + after + ")";
+    const std::size_t start = at + after.size();
+    return log.substr(start, log.find(")\n", start) - start);
+  }
   int Occurrences(const std::string& text) const {
     int count = 0;
     for (std::size_t at = out_.find(text); at != std::string::npos; at = out_.find(text, at + 1)) ++count;
@@ -248,7 +267,7 @@ TEST_F(CheckTest, FindsEachKindOnceAndRepairKeepsEveryFile) {
 
   ASSERT_EQ(Run("check --repair --user anna"), 0) << out_ << errors_;
   EXPECT_NE(out_.find("moved " + Folder(10) + " to " + Bases() + "\\Lost\\" + Id(10)), std::string::npos) << out_;
-  EXPECT_NE(out_.find("zexedbase reg import"), std::string::npos) << out_;
+  const std::string repairLog = out_;
   EXPECT_EQ(Run("check"), 0) << out_ << errors_;
 
   // The base that was whole stays listed with its good direction.
@@ -263,12 +282,18 @@ TEST_F(CheckTest, FindsEachKindOnceAndRepairKeepsEveryFile) {
   Collect(kernel_, after);
   for (const std::string& file : before) EXPECT_EQ(after.count(file) >= before.count(file), true) << file;
 
-  // A removed registration comes back from the file the repair saved.
-  std::string saved = Native("Kernel/Bases/Lost/" + Id(3) + ".reg");
-#if defined(_WIN32)
-  saved = Bases() + "\\Lost\\" + Id(3) + ".reg";
+  // A removed registration comes back from the file the repair saved, and a
+  // folder moved into "Lost" goes back, each by its undo hint run as it is
+  // printed (with the tool's path for its name).
+  const std::string regHint = UndoHint(repairLog, Id(3) + ".reg (undo: ");
+  ASSERT_EQ(regHint.rfind("zexedbase ", 0), 0u) << regHint;
+  EXPECT_NE(regHint.find(" reg import "), std::string::npos) << regHint;
+  ASSERT_EQ(RunLine(ToolCommand() + regHint.substr(std::string("zexedbase").size())), 0) << regHint << "\n" << errors_;
+#if !defined(_WIN32)
+  const std::string moveHint = UndoHint(repairLog, "\\Lost\\" + Id(10) + " (undo: ");
+  ASSERT_EQ(RunLine(moveHint), 0) << moveHint << "\n" << errors_;
+  EXPECT_TRUE(Files().FolderExists(Folder(10))) << moveHint;
 #endif
-  ASSERT_EQ(Run("reg import " + Quote(saved)), 0) << errors_;
   EXPECT_EQ(Run("check --json"), 1);
   EXPECT_EQ(Occurrences("\"kind\":\"forbidden-folder\""), 1) << out_;
 }

@@ -95,7 +95,7 @@ TEST(PublicMovePermission, AUserWhoMayNotWriteTheMachineStoreKeepsTheBaseWhole) 
 
   // The base is still the user's, whole, with its direction.
   ASSERT_EQ(RunTool(root, "show Mine --json", true, &output), 0) << output;
-  EXPECT_NE(output.find("\"isPublic\":0"), std::string::npos) << output;
+  EXPECT_NE(output.find("\"isPublic\":false"), std::string::npos) << output;
   EXPECT_NE(output.find("\"name\":\"English-Russian\""), std::string::npos) << output;
   EXPECT_NE(output.find("Directions\\\\ER"), std::string::npos) << output;
   // And nothing of it reached the machine's store.
@@ -106,7 +106,7 @@ TEST(PublicMovePermission, AUserWhoMayNotWriteTheMachineStoreKeepsTheBaseWhole) 
   ASSERT_EQ(RunTool(root, "reg import " + root + "/mine.reg", false, &output), 0) << output;
   EXPECT_EQ(RunTool(root, "move Mine --public", false, &output), 0) << output;
   ASSERT_EQ(RunTool(root, "show Mine --json", false, &output), 0) << output;
-  EXPECT_NE(output.find("\"isPublic\":1"), std::string::npos) << output;
+  EXPECT_NE(output.find("\"isPublic\":true"), std::string::npos) << output;
 
   std::error_code ignored;
   fs::remove_all(root, ignored);

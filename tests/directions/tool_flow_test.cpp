@@ -77,16 +77,16 @@ TEST_F(ToolFlow, AddsChangesMovesAndRemovesADirection) {
 
   ASSERT_EQ(Run("move Technology --private"), 0) << output;
   ASSERT_EQ(Run("show Technology --json"), 0) << output;
-  EXPECT_TRUE(Has("\"isPublic\":0")) << output;
+  EXPECT_TRUE(Has("\"isPublic\":false")) << output;
   EXPECT_TRUE(Has("\"genDict\":\"General English-Russian\"")) << output;
   ASSERT_EQ(Run("move Technology --public"), 0) << output;
   ASSERT_EQ(Run("show Technology --json"), 0) << output;
-  EXPECT_TRUE(Has("\"isPublic\":1")) << output;
+  EXPECT_TRUE(Has("\"isPublic\":true")) << output;
 
   ASSERT_EQ(Run("remove-direction Technology 1A"), 0) << output;
   EXPECT_FALSE(fs::exists(folder));
   ASSERT_EQ(Run("show Technology --json"), 0) << output;
-  EXPECT_FALSE(Has("\"dirId\":26")) << output;
+  EXPECT_FALSE(Has("\"dirId\":\"1A\"")) << output;
 }
 
 TEST_F(ToolFlow, RefusalsAndWrongUsage) {
@@ -97,7 +97,9 @@ TEST_F(ToolFlow, RefusalsAndWrongUsage) {
   };
   const Case cases[] = {
       {"add-direction Technology 77", 1, "the system base has no direction 77"},
-      {"add-direction Technology 1B --gendict /no/such/file.gd", 1, "add-direction failed: unspecified failure (0x80004005)"},
+      {"add-direction Technology 1B --gendict /no/such/file.gd", 1,
+       "/no/such/file.gd cannot be the general dictionary: there is no such file"},
+      {"add-direction Technology 1B --gendict /tmp", 1, "/tmp cannot be the general dictionary: it is a folder"},
       {"remove-direction Technology 1A", 1, "the base has no direction 1A"},
       {"remove-direction 0 1A", 1, "the base has no direction 1A"},
       {"move 0 --private", 1, "the system base does not move"},
@@ -115,12 +117,12 @@ TEST_F(ToolFlow, RefusalsAndWrongUsage) {
   // named pipe would wait for a writer), and the direction goes again.
   ASSERT_EQ(mkfifo((root + "/pipe.gd").c_str(), 0600), 0);
   EXPECT_EQ(Run("add-direction Technology 1B --gendict " + root + "/pipe.gd"), 1) << output;
-  EXPECT_TRUE(Has("failed")) << output;
+  EXPECT_TRUE(Has(root + "/pipe.gd cannot be the general dictionary: it is not a regular file")) << output;
   EXPECT_FALSE(fs::exists(root + "/drive_c/Zexed/Bases/{C3D4E5F6-A7B8-4C9D-8E0F-1A2B3C4D5E6F}/ruen"));
   // None of it changed the base.
   ASSERT_EQ(Run("show Technology --json"), 0) << output;
-  EXPECT_FALSE(Has("\"dirId\":26")) << output;
-  EXPECT_FALSE(Has("\"dirId\":27")) << output;
+  EXPECT_FALSE(Has("\"dirId\":\"1A\"")) << output;
+  EXPECT_FALSE(Has("\"dirId\":\"1B\"")) << output;
 }
 #endif
 

@@ -96,6 +96,18 @@ class EditToolTest : public EditMachine {
     errors_ = Read("err.txt");
     return status;
   }
+  // Gives the private base a name the tool refuses to give (a number, the
+  // system base's name), as another program could write it.
+  void NameBehindTheToolsBack(const std::string& base, const std::string& name) {
+    ASSERT_EQ(Run("show " + base + " --json"), 0) << errors_;
+    const std::size_t at = out_.find("\"uuid\":\"");
+    ASSERT_NE(at, std::string::npos) << out_;
+    ASSERT_NE(out_.find("\"isPublic\":false"), std::string::npos) << out_;
+    const std::string uuid = out_.substr(at + 8, 38);
+    Write("name.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Corvane\\ZEXT6\\Zext ED\\Bases\\" + uuid +
+                          "]\r\n\"NAME\"=" + RegString(name) + "\r\n");
+    ASSERT_EQ(Run("reg import " + Quote(Native("name.reg"))), 0) << errors_;
+  }
   // The folder that show --json reports for the base; empty when none.
   std::string FolderOfBase(const std::string& base) {
     if (Run("show " + base + " --json") != 0) return {};

@@ -6,3 +6,5 @@ if(ZX_WINDOWS)
   # test program that runs the tool on it.
   set_tests_properties(edit PROPERTIES RESOURCE_LOCK zexedbase_tool_machine)
 endif()
+# The tool's JSON is read back with the library it is written with.
+target_link_libraries(zx_test_edit PRIVATE zx_tool_libraries)

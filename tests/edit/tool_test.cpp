@@ -27,7 +27,8 @@ TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
   ASSERT_EQ(Run("add Notes --user anna"), 0) << errors_;
   EXPECT_TRUE(Says("added private base Notes at position 1")) << out_;
   ASSERT_EQ(Run("add notes --public"), 0) << errors_;
-  EXPECT_TRUE(Says("added public base notes(1) at position 2")) << out_;
+  // At the position the next listing gives it: public bases come first.
+  EXPECT_TRUE(Says("added public base notes(1) at position 1")) << out_;
   EXPECT_TRUE(Says("folder " + BasesFolder() + "\\{")) << out_;
 
   ASSERT_EQ(Run("list --json"), 0) << errors_;
@@ -47,9 +48,12 @@ TEST_F(EditToolTest, AddsRenamesAndRemovesBases) {
   ASSERT_EQ(Run("list --json"), 0) << errors_;
   EXPECT_FALSE(Says("\"position\":1")) << out_;
 
-  // A base renamed after the system base is the one its name removes.
+  // The tool gives no base another base's name; one named after the system
+  // base by another program is the one its name removes.
   ASSERT_EQ(Run("add Other"), 0) << errors_;
-  ASSERT_EQ(Run("rename Other KERNEL"), 0) << errors_;
+  EXPECT_EQ(Run("rename Other KERNEL"), 1) << out_;
+  EXPECT_TRUE(Complains("cannot rename base Other: the base at position 0 is named Kernel")) << errors_;
+  NameBehindTheToolsBack("Other", "KERNEL");
   ASSERT_EQ(Run("remove kernel"), 0) << errors_;
   EXPECT_TRUE(Says("removed base KERNEL ({")) << out_;
   ASSERT_EQ(Run("list --json"), 0) << errors_;
@@ -90,9 +94,9 @@ TEST_F(EditToolTest, NamesOfEveryScriptAreAddedListedRenamedAndSavedOrRefused) {
     std::filesystem::remove(archive);
     std::string bytes;
     if (platform::ToCodePageExact(name, &bytes)) {
-      ASSERT_EQ(Run("save " + Quote(name) + " " + Quote(archive) + " --quiet"), 0) << errors_;
+      ASSERT_EQ(Run("save " + Quote(name) + " " + Quote(archive)), 0) << errors_;
       EXPECT_TRUE(Says("saved base " + name)) << out_;
-      ASSERT_EQ(Run("load " + Quote(archive) + " --quiet"), 0) << errors_;
+      ASSERT_EQ(Run("load " + Quote(archive)), 0) << errors_;
       EXPECT_TRUE(Says("base " + name + "(1)")) << out_;
       ASSERT_EQ(Run("remove " + Quote(name + "(1)")), 0) << errors_;
     } else {
@@ -139,9 +143,14 @@ TEST_F(EditToolTest, RefusalsExplainThemselvesWithNonZeroCodes) {
       {"add A --user", 2, "--user needs a value"},
       {"add A --user \"\"", 2, "the user name must not be empty"},
       {"remove 1 --public", 2, "unknown option --public"},
+      // Names that every command would read otherwise, or that another base has.
+      {"add \"\"", 1, "cannot add base : a base's name must not be empty"},
+      {"add 12", 1, "cannot add base 12: a name made only of digits would read as a position"},
+      {"rename 0 \"\"", 1, "a base's name must not be empty"},
+      {"rename 0 007", 1, "a name made only of digits would read as a position: 007"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(c.words), c.code) << c.words;
+    EXPECT_EQ(Run(c.words), c.code) << c.words << ": " << errors_;
     EXPECT_TRUE(Complains(c.message)) << c.words << ": " << errors_;
   }
   // Nothing was added or removed on the way.
@@ -153,7 +162,8 @@ TEST_F(EditToolTest, RefusalsExplainThemselvesWithNonZeroCodes) {
 // Every command reads BASE alike: plain digits are a position and anything
 // else a name, and --name makes any BASE a name.
 TEST_F(EditToolTest, EveryCommandReadsBaseAlikeAndReachesNumbersByName) {
-  ASSERT_EQ(Run("add 7"), 0) << errors_;  // at position 1
+  ASSERT_EQ(Run("add Seven"), 0) << errors_;  // at position 1
+  NameBehindTheToolsBack("Seven", "7");
   struct Case {
     std::string words;
     int code;

@@ -56,7 +56,7 @@ class ArchiveToolTest : public StorageMachine {
 TEST_F(ArchiveToolTest, SaveInspectAndLoad) {
   const std::string archive = Native("law.zxa");
   ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << err_;
-  EXPECT_EQ(out_, "saved base Law (7 files) to " + archive + "\n");
+  EXPECT_EQ(out_, "saved base Law (" + kGuidA + ", 7 files) to " + archive + "\n");
   EXPECT_EQ(err_, "") << "no bar when standard error is no terminal";
   EXPECT_FALSE(fs::exists(archive + ".saving"));
 
@@ -89,7 +89,7 @@ TEST_F(ArchiveToolTest, SaveInspectAndLoad) {
   EXPECT_EQ(loaded.name, "Law(1)");
   EXPECT_EQ(loaded.isPublic, 0);
   EXPECT_EQ(out_, "loaded private base Law(1) at position 2\n  identifier " + loaded.uuid + "\n  folder " +
-                      loaded.basePath + "\n");
+                      loaded.basePath + "\n  registry key " + loaded.regKey + "\n");
 }
 
 TEST_F(ArchiveToolTest, FailedSaveLeavesTheEarlierArchive) {
@@ -137,7 +137,7 @@ TEST_F(ArchiveToolTest, OneFileCarriesSeveralBasesInStorages) {
 
 TEST_F(ArchiveToolTest, InspectShowsWhatAReaderPassesOverAndRefusals) {
   EXPECT_EQ(Run("inspect " + Quote(Native("missing.zxa"))), 1);
-  EXPECT_NE(err_.find("not found"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("missing.zxa as an archive of a base: there is no such file"), std::string::npos) << err_;
   WriteFile(ScratchFolder() + "\\text.zxa", "plain text");
   EXPECT_EQ(Run("inspect " + Quote(Native("text.zxa"))), 1);
 

@@ -94,8 +94,8 @@ TEST_F(UsersToolTest, UsersShowsBothListsAndMakesNothing) {
   EXPECT_TRUE(Says("    3  Delivered  " + kGuidB + "\n      er  (too long, not used)\n")) << out_;
   EXPECT_TRUE(Says("    4  Bad  ..\\x  (passed over by readers: 0x8007000D)")) << out_;
   ASSERT_EQ(Run("users --json"), 0) << errors_;
-  EXPECT_TRUE(Says("\"users\":[{\"name\":\"anna\",\"bases\":[{\"number\":\"0\",\"name\":\"Medicine\"")) << out_;
-  EXPECT_TRUE(Says("\"genDict\":\"Medical\",\"genDictUsable\":1")) << out_;
+  EXPECT_TRUE(Says("\"users\":[{\"name\":\"anna\",\"bases\":[{\"number\":0,\"name\":\"Medicine\"")) << out_;
+  EXPECT_TRUE(Says("\"genDict\":\"Medical\",\"genDictUsable\":true")) << out_;
   // Read-only: the listed bases get no folders.
   EXPECT_FALSE(FolderExists(FolderOf(kGuidA)));
   EXPECT_FALSE(FolderExists(FolderOf(kGuidB)));
@@ -118,13 +118,13 @@ TEST_F(UsersToolTest, DeliveredBasesAreListedThenLoadedForTheirUser) {
   EXPECT_FALSE(Says("Medicine")) << out_;
 
   ASSERT_EQ(Run("load-user-bases anna"), 0) << errors_;
-  EXPECT_TRUE(Says("loaded base Medicine at position 1, owner anna")) << out_;
+  EXPECT_TRUE(Says("loaded base Medicine at position 1 (" + std::string(kGuidA) + "), owner anna")) << out_;
   ASSERT_EQ(Run("load-user-bases anna"), 0) << errors_;
   EXPECT_TRUE(Says("nothing was delivered for anna")) << out_;
   // Registered now, and recorded for anna in "Users.dat".
   ASSERT_EQ(Run("list --json"), 0) << errors_;
   EXPECT_TRUE(Says("\"name\":\"Medicine\"")) << out_;
-  EXPECT_TRUE(Says("\"isPublic\":0")) << out_;
+  EXPECT_TRUE(Says("\"isPublic\":false")) << out_;
   EXPECT_EQ(Contents("Users.dat"), (std::map<std::string, std::string>{{"anna/0", InfoText("Medicine", kGuidA) + "|er=Filed"}}));
   EXPECT_TRUE(Contents("Backup.dat").empty());
 }
@@ -144,12 +144,14 @@ TEST_F(UsersToolTest, EditCommandsWriteTheEditUsersEntry) {
 TEST_F(UsersToolTest, ABaseDeliveredForAUserIsListedLoadedAndGoneFromBackupDat) {
   MakeArchive(ScratchFolder() + "\\medicine.cfb", "Medicine", kGuidA);
   ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --user anna"), 0) << errors_;
-  EXPECT_TRUE(Says("delivered base filed for anna as number 0 in " + ListPath("Backup.dat"))) << out_;
+  EXPECT_TRUE(Says("delivered base Medicine (" + std::string(kGuidA) + ") filed for anna as number 0 in " +
+                   ListPath("Backup.dat")))
+      << out_;
   ASSERT_EQ(Run("list --all --json"), 0) << errors_;
   EXPECT_TRUE(Says("\"name\":\"Medicine\"")) << out_;
   EXPECT_TRUE(Says("\"owner\":\"anna\"")) << out_;
   ASSERT_EQ(Run("load-user-bases anna"), 0) << errors_;
-  EXPECT_TRUE(Says("loaded base Medicine at position 1, owner anna")) << out_;
+  EXPECT_TRUE(Says("loaded base Medicine at position 1 (" + std::string(kGuidA) + "), owner anna")) << out_;
   ASSERT_EQ(Run("users --json"), 0) << errors_;
   EXPECT_TRUE(Says("\"Backup.dat\":{\"path\":")) << out_;
   EXPECT_TRUE(Contents("Backup.dat").empty());
@@ -158,7 +160,11 @@ TEST_F(UsersToolTest, ABaseDeliveredForAUserIsListedLoadedAndGoneFromBackupDat) 
 
   // Public: registered and appended at once; a storage inside the file.
   ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --user anna --public"), 0) << errors_;
-  EXPECT_TRUE(Says("delivered public base Medicine at position 2")) << out_;
+  // At the position the next listing gives it: the public bases come
+  // before the private ones, so ahead of anna's Medicine.
+  EXPECT_TRUE(Says("delivered public base Medicine at position 1")) << out_;
+  ASSERT_EQ(Run("show 1 --json"), 0) << errors_;
+  EXPECT_TRUE(Says("\"isPublic\":true")) << out_;
   ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --storage Missing --user anna"), 1);
   EXPECT_NE(errors_.find("has no storage Missing"), std::string::npos) << errors_;
   ASSERT_EQ(Run("deliver " + Quote(Native("medicine.cfb")) + " --user a:b"), 1);

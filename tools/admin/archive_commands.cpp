@@ -1,6 +1,8 @@
 // zexedbase save BASE FILE [--storage NAME], load FILE, inspect FILE:
 // archives of bases through the catalogue's SaveArchive, SaveBaseInStorage
 // and LoadArchive.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,7 +30,7 @@
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
 #include "tools/admin/terminal_text.h"
-#include "tools/admin/json_writer.h"
+#include "tools/admin/json_output.h"
 #include "tools/admin/reporting.h"
 #include "tools/admin/storage_path.h"
 
@@ -45,11 +47,34 @@ struct ArchiveArguments {
   std::string user;
   std::string storageName;
   bool isPublic = false;
-  bool quiet = false;
-  bool json = false;
+  bool force = false;    // save over an archive of another base
+  ReportOptions report;  // --json, --quiet
 };
 
-bool ShowProgress(const ArchiveArguments& parsed) { return !parsed.quiet && platform::StandardErrorIsTerminal(); }
+bool ShowProgress(const ArchiveArguments& parsed) {
+  return !parsed.report.quiet && platform::StandardErrorIsTerminal();
+}
+
+bool SameIdentifier(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// What a save would replace: an archive (or a storage) that holds another
+// base is replaced only with --force, and so is anything that is no archive
+// of a base at all. Empty when the save may go ahead, else the refusal.
+std::string Replaces(const catalogue::Catalogue& catalogue, IStorage* existing, const catalogue::BaseRecord& base,
+                     const std::string& what) {
+  storage::StoredBase stored;
+  const HRESULT status = storage::InspectBaseStorage(catalogue, existing, stored);
+  if (FAILED(status)) return what + " holds no archive of a base that can be read (" + Explain(status) + ")";
+  if (SameIdentifier(stored.uuid, base.uuid)) return {};
+  return what + " holds another base, " + Shown(stored.name) + " (" +
+         (stored.uuid.empty() ? std::string("no identifier") : Shown(stored.uuid)) + ")";
+}
+
+const std::string kForceHint = "; nothing written (--force replaces it)";
 
 // The selector for a BASE argument, checked against the catalogue first.
 bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, const std::string& base, bool byName,
@@ -58,6 +83,21 @@ bool SelectBase(const Invocation& call, component::CatalogueObject& catalogue, c
   if (FindBase(catalogue, base, byName, position, error)) return true;
   *call.err << "zexedbase: " << error << "\n";
   return false;
+}
+
+// What a save tells when done: the base, its identifier, what it went into.
+int TellSaved(const Invocation& call, const ArchiveArguments& parsed, component::CatalogueObject& catalogue,
+              long position, const ArchiveProgress& progress, const std::string& into) {
+  BaseView view;
+  std::string error;
+  if (!ViewBase(catalogue, position, view, error)) return Refused(call, "the base is saved, but " + error);
+  Json saved{{"file", parsed.file}, {"files", progress.FilesDone()}, {"base", BaseJson(view)}};
+  if (!parsed.storageName.empty()) saved["storage"] = parsed.storageName;
+  Tell(call, parsed.report,
+       "saved base " + Shown(view.name) + " (" + (view.uuid.empty() ? std::string("the system base") : view.uuid) +
+           ", " + std::to_string(progress.FilesDone()) + " files) " + into + "\n",
+       saved);
+  return 0;
 }
 
 // Into FILE's storage NAME, FILE made when missing; a failed or stopped
@@ -77,6 +117,15 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
   if (FAILED(status)) {
     *call.err << "zexedbase: cannot open " << file << " for writing: " << Explain(status) << "\n";
     return 1;
+  }
+  const catalogue::BaseRecord& record = catalogue.State().bases[static_cast<std::size_t>(position)];
+  if (existed && !parsed.force) {
+    ComPtr<IStorage> before;
+    if (SUCCEEDED(root->OpenStorage(Ole(name), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, before.Put()))) {
+      const std::string refusal =
+          Replaces(catalogue.State(), before.Get(), record, "the storage " + parsed.storageName + " of " + file);
+      if (!refusal.empty()) return Refused(call, "cannot save base " + Shown(record.name) + ": " + refusal + kForceHint);
+    }
   }
   ComPtr<IStorage> storage;
   status = root->CreateStorage(Ole(name), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, storage.Put());
@@ -99,9 +148,8 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
               << Explain(status) << "\n";
     return 1;
   }
-  *call.out << "saved base " << Shown(catalogue.State().bases[static_cast<std::size_t>(position)].name)
-            << " (" << progress.FilesDone() << " files) into storage " << parsed.storageName << " of " << file << "\n";
-  return 0;
+  return TellSaved(call, parsed, catalogue, position, progress,
+                   "into storage " + parsed.storageName + " of " + file);
 }
 
 // Into a new file beside FILE, renamed into place only when complete, so
@@ -109,6 +157,17 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
 int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogue, long position,
                     const ArchiveArguments& parsed, ArchiveProgress& progress) {
   const fs::path file = HostPath(parsed.file);
+  std::error_code missing;
+  if (!parsed.force && fs::exists(file, missing)) {
+    const catalogue::BaseRecord& record = catalogue.State().bases[static_cast<std::size_t>(position)];
+    const std::u16string path = platform::ToUtf16(ComponentPath(file));
+    ComPtr<IStorage> before;
+    const HRESULT opened =
+        StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, before.Put());
+    const std::string refusal = FAILED(opened) ? HostPathText(file) + " is there and is no archive (" + Explain(opened) + ")"
+                                               : Replaces(catalogue.State(), before.Get(), record, HostPathText(file));
+    if (!refusal.empty()) return Refused(call, "cannot save base " + Shown(record.name) + ": " + refusal + kForceHint);
+  }
   fs::path partial = file;
   partial += ".saving";
   Variant selector = Variant::I4(position);
@@ -131,9 +190,7 @@ int SaveArchiveFile(const Invocation& call, component::CatalogueObject& catalogu
     *call.err << "zexedbase: cannot put the saved archive in place of " << HostPathText(file) << "\n";
     return 1;
   }
-  *call.out << "saved base " << Shown(catalogue.State().bases[static_cast<std::size_t>(position)].name)
-            << " (" << progress.FilesDone() << " files) to " << HostPathText(file) << "\n";
-  return 0;
+  return TellSaved(call, parsed, catalogue, position, progress, "to " + HostPathText(file));
 }
 
 int Save(const Invocation& call, const ArchiveArguments& parsed) {
@@ -153,6 +210,10 @@ int Save(const Invocation& call, const ArchiveArguments& parsed) {
 // The archive looked through on this machine; false with a message.
 bool InspectFile(const Invocation& call, const catalogue::Catalogue& catalogue, const std::string& file,
                  storage::StoredBase& base) {
+  if (const std::string problem = InputFileProblem(file); !problem.empty()) {
+    *call.err << "zexedbase: cannot read " << file << " as an archive of a base: " << problem << "\n";
+    return false;
+  }
   const std::u16string path = platform::ToUtf16(ComponentPath(HostPath(file)));
   ComPtr<IStorage> root;
   HRESULT status = StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, root.Put());
@@ -189,16 +250,17 @@ int Load(const Invocation& call, const ArchiveArguments& parsed) {
     *call.err << "zexedbase: cannot load " << file << ": " << Explain(status) << "\n";
     return 1;
   }
-  SHORT count = 0;
-  catalogue->get_Count(&count);
+  const catalogue::RecordList<catalogue::BaseRecord>& bases = catalogue->State().bases;
   BaseView view;
-  if (!ViewBase(*catalogue, count - 1, view, error)) {
-    *call.err << "zexedbase: " << error << "\n";
+  if (!FreshView(bases[bases.size() - 1].uuid, view, error, bases[bases.size() - 1].isPublic)) {
+    *call.err << "zexedbase: the base is loaded, but " << error << "\n";
     return 1;
   }
-  *call.out << "loaded " << (view.isPublic ? "public" : "private") << " base " << Shown(view.name)
-            << " at position " << view.position << "\n  identifier " << view.uuid << "\n  folder "
-            << platform::ToUtf8(view.basePath) << "\n";
+  Tell(call, parsed.report,
+       std::string("loaded ") + (view.isPublic ? "public" : "private") + " base " + Shown(view.name) + " " +
+           PositionText(view) + "\n" + BaseLines(view),
+       Json{{"file", file}, {"files", progress->FilesDone()}, {"stopped", progress->Stopped()},
+            {"base", BaseJson(view)}});
   if (progress->Stopped()) {
     *call.err << "zexedbase: load stopped after " << progress->FilesDone() << " files; the base is registered with the "
               << "files restored so far\n";
@@ -225,34 +287,21 @@ void PrintInspection(std::ostream& out, const std::string& file, const storage::
 }
 
 void WriteInspection(std::ostream& out, const storage::StoredBase& base) {
-  JsonWriter json(out);
-  json.BeginObject();
-  json.Member("name", base.name);
-  json.Member("uuid", base.uuid);
-  json.Key("directions");
-  json.BeginArray();
+  Json directions = Json::array();
   for (const storage::StoredDirection& direction : base.directions) {
-    json.BeginObject();
-    json.Member("prefix", direction.prefix);
-    json.Member("genDict", direction.genDict.value_or(""));
-    json.Key("files");
-    json.BeginArray();
-    for (const storage::StoredFile& stored : direction.files) {
-      json.BeginObject();
-      json.Member("name", stored.name);
-      json.Member("size", static_cast<long long>(stored.size));
-      json.EndObject();
-    }
-    json.EndArray();
-    json.EndObject();
+    Json files = Json::array();
+    for (const storage::StoredFile& stored : direction.files)
+      files.push_back(Json{{"name", JsonText(stored.name)}, {"size", stored.size}});
+    directions.push_back(Json{{"prefix", JsonText(direction.prefix)},
+                              {"genDict", JsonText(direction.genDict.value_or(""))},
+                              {"files", files}});
   }
-  json.EndArray();
-  json.Key("ignored");
-  json.BeginArray();
-  for (const std::string& path : base.ignored) json.String(path);
-  json.EndArray();
-  json.EndObject();
-  out << "\n";
+  Json ignored = Json::array();
+  for (const std::string& path : base.ignored) ignored.push_back(JsonText(path));
+  WriteJson(out, Json{{"name", JsonText(base.name)},
+                      {"uuid", JsonText(base.uuid)},
+                      {"directions", directions},
+                      {"ignored", ignored}});
 }
 
 int Inspect(const Invocation& call, const ArchiveArguments& parsed) {
@@ -267,11 +316,11 @@ int Inspect(const Invocation& call, const ArchiveArguments& parsed) {
     ComPtr<IStorage> root;
     if (SUCCEEDED(StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, root.Put())) &&
         IsBackup(root.Get()))
-      return InspectBackup(call, root.Get(), parsed.file, parsed.json);
+      return InspectBackup(call, root.Get(), parsed.file, parsed.report.json);
   }
   storage::StoredBase base;
   if (!InspectFile(call, catalogue->State(), parsed.file, base)) return 1;
-  if (parsed.json) {
+  if (parsed.report.json) {
     WriteInspection(*call.out, base);
   } else {
     PrintInspection(*call.out, parsed.file, base);
@@ -286,7 +335,8 @@ CommandFunction SetUpSave(CLI::App& app) {
   app.add_option("--storage", parsed->storageName, "into the storage NAME of FILE (made when missing)")
       ->type_name("NAME")
       ->check(NotEmpty("the storage name"));
-  app.add_flag("--quiet", parsed->quiet, "no progress bar");
+  app.add_flag("--force", parsed->force, "replace an archive (or storage) that holds another base, or no base");
+  AddReportOptions(app, parsed->report);
   return [parsed](const Invocation& call) { return Save(call, *parsed); };
 }
 
@@ -295,23 +345,23 @@ CommandFunction SetUpLoad(CLI::App& app) {
   app.add_option("FILE", parsed->file, "the archive (a compound file)")->required();
   app.add_flag("--public", parsed->isPublic, "a public base instead of a private one");
   AddUserOption(app, parsed->user, "the user the base is loaded in edit mode for (default: the login name)");
-  app.add_flag("--quiet", parsed->quiet, "no progress bar");
+  AddReportOptions(app, parsed->report);
   return [parsed](const Invocation& call) { return Load(call, *parsed); };
 }
 
 CommandFunction SetUpInspect(CLI::App& app) {
   auto parsed = std::make_shared<ArchiveArguments>();
   app.add_option("FILE", parsed->file, "the archive (a compound file)")->required();
-  app.add_flag("--json", parsed->json, "one JSON object");
+  app.add_flag("--json", parsed->report.json, "one JSON object");
   return [parsed](const Invocation& call) { return Inspect(call, *parsed); };
 }
 
 }  // namespace
 
 ZX_COMMAND("save", kArchivesGroup, "a base with its files into an archive (or into storage NAME of FILE)",
-           "save BASE FILE [--name] [--storage NAME] [--quiet]", SetUpSave);
+           "save BASE FILE [--name] [--storage NAME] [--force] [--json|--quiet]", SetUpSave);
 ZX_COMMAND("load", kArchivesGroup, "an archive as a new base, in edit mode for USER",
-           "load FILE [--public] [--user USER] [--quiet]", SetUpLoad);
+           "load FILE [--public] [--user USER] [--json|--quiet]", SetUpLoad);
 ZX_COMMAND("inspect", kArchivesGroup, "what an archive holds and what a reader would pass over; changes nothing",
            "inspect FILE [--json]", SetUpInspect);
 

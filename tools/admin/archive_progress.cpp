@@ -38,7 +38,19 @@ HRESULT ArchiveProgress::OnProgress(LONG Progress, LONG MaxProgress, LONG* Stop)
     if (at >= 0 && static_cast<std::size_t>(at) < names_.size())
       current = platform::ToUtf8(names_[static_cast<std::size_t>(at)]);
     if (current.size() > 40) current = "..." + current.substr(current.size() - 37);
-    err_ << "\r[" << bar << "] " << done_ << "/" << total << " " << percent << "% " << current << "\x1b[K";
+    std::string line = "[" + bar + "] " + std::to_string(done_) + "/" + std::to_string(total) + " " +
+                       std::to_string(percent) + "% " + current;
+    // The rest of the previous line is erased, by the terminal's escape
+    // where it takes one, else by blanks.
+    std::size_t length = 0;
+    for (const char c : line) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (platform::StandardErrorTakesEscapes()) {
+      line += "\x1b[K";
+    } else if (length < drawnLength_) {
+      line.append(drawnLength_ - length, ' ');
+    }
+    drawnLength_ = length;
+    err_ << "\r" << line;
     err_.flush();
     drawn_ = true;
   }
@@ -52,6 +64,7 @@ HRESULT ArchiveProgress::OnProgress(LONG Progress, LONG MaxProgress, LONG* Stop)
 void ArchiveProgress::Finish() {
   if (drawn_) err_ << "\n";
   drawn_ = false;
+  drawnLength_ = 0;
 }
 
 }  // namespace zx::tool

@@ -39,6 +39,7 @@ class ArchiveProgress : public ComObject<ArchiveProgress, IZexEDProgress> {
   std::vector<std::string> names_;
   bool stopped_ = false;
   bool drawn_ = false;
+  std::size_t drawnLength_ = 0;  // characters of the bar's line as last drawn
   LONG done_ = 0;
   LONG before_ = 0;
   bool overall_ = false;

@@ -120,6 +120,7 @@ HRESULT WriteDescription(IStorage* root, const std::string& text) {
 
 void PrintBackup(const Invocation& call, const BackupArguments& arguments, const std::vector<PlannedBase>& planned,
                  LONG files) {
+  if (arguments.quiet && !arguments.json) return;
   if (arguments.json) {
     json bases = json::array();
     for (const PlannedBase& base : planned)
@@ -128,7 +129,8 @@ void PrintBackup(const Invocation& call, const BackupArguments& arguments, const
                        {"name", Utf8(base.entry.name)},
                        {"isPublic", base.entry.isPublic},
                        {"owner", Utf8(base.entry.owner)}});
-    *call.out << json{{"file", arguments.file}, {"files", files}, {"bases", bases}}.dump() << "\n";
+    *call.out << json{{"command", "backup"}, {"file", arguments.file}, {"files", files}, {"bases", bases}}.dump()
+              << "\n";
     return;
   }
   *call.out << "backed up " << planned.size() << (planned.size() == 1 ? " base" : " bases") << " (" << files
@@ -384,6 +386,7 @@ void PrintRestored(const Invocation& call, const RestoreArguments& arguments, co
     return -1;
   };
   json list = json::array();
+  if (arguments.quiet && !arguments.json) return;
   if (!arguments.json)
     *call.out << "restored " << restored.size() << (restored.size() == 1 ? " base" : " bases") << " from "
               << arguments.file << "\n";
@@ -403,7 +406,8 @@ void PrintRestored(const Invocation& call, const RestoreArguments& arguments, co
               << (done.replaced ? ", in place of the base of that identifier" : "") << "\n    folder "
               << Shown(record.basePath) << "\n";
   }
-  if (arguments.json) *call.out << json{{"file", arguments.file}, {"restored", list}}.dump() << "\n";
+  if (arguments.json)
+    *call.out << json{{"command", "restore"}, {"file", arguments.file}, {"restored", list}}.dump() << "\n";
 }
 
 }  // namespace
@@ -495,7 +499,7 @@ namespace {
 CommandFunction SetUpBackup(CLI::App& app) {
   auto parsed = std::make_shared<BackupArguments>();
   app.add_option("FILE", parsed->file, "the backup (a compound file)")->required();
-  app.add_flag("--quiet", parsed->quiet, "no progress bar");
+  app.add_flag("--quiet", parsed->quiet, "no progress bar, and nothing on standard output without --json");
   app.add_flag("--json", parsed->json, "one JSON object");
   return [parsed](const Invocation& call) { return Backup(call, *parsed); };
 }
@@ -505,7 +509,7 @@ CommandFunction SetUpRestore(CLI::App& app) {
   app.add_option("FILE", parsed->file, "the backup (a compound file)")->required();
   app.add_flag("--replace", parsed->replace, "replace the bases of this machine that the backup holds");
   AddUserOption(app, parsed->user, "the user the bases are restored in edit mode for (default: the login name)");
-  app.add_flag("--quiet", parsed->quiet, "no progress bar");
+  app.add_flag("--quiet", parsed->quiet, "no progress bar, and nothing on standard output without --json");
   app.add_flag("--json", parsed->json, "one JSON object");
   return [parsed](const Invocation& call) { return Restore(call, *parsed); };
 }

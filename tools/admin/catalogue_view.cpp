@@ -1,6 +1,7 @@
 #include "tools/admin/catalogue_view.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,7 +28,67 @@ bool ReadText(Object* object, Getter getter, std::string& out, const char* what,
   return true;
 }
 
+bool SameIdentifier(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+bool IsBaseIdentifier(const std::string& text) {
+  static const char form[] = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+  if (text.size() != sizeof form - 1) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hex = std::isxdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (form[i] == 'X' ? !hex : text[i] != form[i]) return false;
+  }
+  return true;
+}
+
+bool FreshView(const std::string& uuid, BaseView& view, std::string& error, int isPublic) {
+  ComPtr<component::CatalogueObject> fresh = component::CreateCatalogue();
+  if (!fresh) {
+    error = "cannot make a catalogue object: out of memory";
+    return false;
+  }
+  // The system base has no identifier and is always at position 0.
+  if (uuid.empty()) return ViewBase(*fresh, 0, view, error);
+  const catalogue::RecordList<catalogue::BaseRecord>& bases = fresh->State().bases;
+  for (std::size_t i = 0; i < bases.size(); ++i)
+    if (SameIdentifier(bases[i].uuid, uuid) && (isPublic < 0 || (bases[i].isPublic != 0) == (isPublic != 0)))
+      return ViewBase(*fresh, static_cast<long>(i), view, error);
+  error = "the base " + uuid + " is not listed";
+  return false;
+}
+
+std::string DirIdText(std::int32_t dirId) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(dirId));
+  return text;
+}
+
+Json DirectionJson(const DirectionView& d) {
+  return Json{{"name", JsonText(d.name)},       {"dirId", DirIdText(d.dirId)},   {"path", JsonText(d.path)},
+              {"regKey", JsonText(d.regKey)},   {"genDict", JsonText(d.genDict)}, {"prefix", JsonText(d.prefix)},
+              {"needRebuild", d.needRebuild != 0}};
+}
+
+Json BaseJson(const BaseView& base) {
+  Json directions = Json::array();
+  for (const DirectionView& d : base.directions) directions.push_back(DirectionJson(d));
+  return Json{{"position", base.position >= 0 ? Json(base.position) : Json(nullptr)},
+              {"name", JsonText(base.name)},
+              {"basePath", JsonText(base.basePath)},
+              {"regKey", JsonText(base.regKey)},
+              {"uuid", JsonText(base.uuid)},
+              {"systemPath", JsonText(base.systemPath)},
+              {"owner", JsonText(base.owner)},
+              {"isPublic", base.isPublic != 0},
+              {"isDefault", base.isDefault != 0},
+              {"lockState", base.lockState},
+              {"directions", directions}};
+}
 
 bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& view, std::string& error) {
   ComPtr<IUnknown> unknown;
@@ -91,6 +152,16 @@ Variant BaseSelector(const std::string& text, bool byName) {
 
 bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, bool byName, long& position,
               std::string& error) {
+  if (!byName && IsBaseIdentifier(selector)) {
+    const catalogue::RecordList<catalogue::BaseRecord>& bases = catalogue.State().bases;
+    for (std::size_t i = 0; i < bases.size(); ++i)
+      if (SameIdentifier(bases[i].uuid, selector)) {
+        position = static_cast<long>(i);
+        return true;
+      }
+    error = "no base has the identifier " + selector;
+    return false;
+  }
   Variant value = BaseSelector(selector, byName);
   const HRESULT status = catalogue.State().ResolveBaseSelector(value.Get(), &position);
   if (FAILED(status)) {

@@ -10,6 +10,7 @@
 
 #include "component/catalogue_object.h"
 #include "platform/variant.h"
+#include "tools/admin/json_output.h"
 
 namespace zx::tool {
 
@@ -24,7 +25,7 @@ struct DirectionView {
 };
 
 struct BaseView {
-  long position = 0;
+  long position = 0;  // -1: not a base that a listing of the catalogue shows
   std::string name;
   std::string basePath;
   std::string regKey;
@@ -40,12 +41,33 @@ struct BaseView {
 // The base at that position; false with a message when the objects fail.
 bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& view, std::string& error);
 
+// The base with that identifier as a new catalogue object shows it, at the
+// position the next listing gives it; false with a message when no new
+// catalogue lists it. The identifier compares without regard to case; an
+// empty one is the system base's.
+// isPublic, when not -1, picks between a public and a private base of one
+// identifier (a machine can hold both).
+bool FreshView(const std::string& uuid, BaseView& view, std::string& error, int isPublic = -1);
+
+// A direction identifier as the tool prints and takes it: hexadecimal, "1A".
+std::string DirIdText(std::int32_t dirId);
+
+// A base and a direction as every JSON of the tool gives them; a base's
+// position is null when no listing shows it.
+Json BaseJson(const BaseView& base);
+Json DirectionJson(const DirectionView& direction);
+
+// Whether a BASE argument is an identifier: a GUID in braces, in any case.
+bool IsBaseIdentifier(const std::string& text);
+
 // A BASE argument as every command reads it: plain decimal digits are a
-// position, anything else (" 1", "+1", "-0" too) a name; with --name it is
-// always a name, for a base whose name is a number.
+// position, a GUID in braces an identifier, anything else (" 1", "+1", "-0"
+// too) a name; with --name it is always a name, for a base whose name is a
+// number or looks like an identifier. The selector carries a position or a
+// name only: an identifier is resolved by FindBase.
 Variant BaseSelector(const std::string& text, bool byName);
 
-// Resolves a BASE argument as the catalogue's Base does.
+// Resolves a BASE argument as the catalogue's Base does, an identifier too.
 bool FindBase(component::CatalogueObject& catalogue, const std::string& selector, bool byName, long& position,
               std::string& error);
 

@@ -17,7 +17,7 @@
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
 #include "tools/admin/storage_path.h"
-#include "tools/admin/json_writer.h"
+#include "tools/admin/json_output.h"
 #include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
@@ -101,26 +101,18 @@ int Ls(const Invocation& call, const CfbArguments& parsed) {
     *call.err << "zexedbase: cannot open " << file << ": " << Status(status) << "\n";
     return 1;
   }
-  JsonWriter writer(*call.out);
-  if (json) writer.BeginArray();
+  Json elements = Json::array();
   std::vector<std::u16string> path;
   status = Walk(root.Get(), path, [&](const std::vector<std::u16string>& at, const Element& e, IStorage*) {
     const char* type = e.type == STGTY_STORAGE ? "storage" : "stream";
     if (json) {
-      writer.BeginObject();
-      writer.Member("path", Joined(at));
-      writer.Member("type", type);
-      writer.Member("size", static_cast<long long>(e.size));
-      writer.EndObject();
+      elements.push_back(Json{{"path", Joined(at)}, {"type", type}, {"size", e.size}});
     } else {
       *call.out << Shown(Joined(at)) << "\t" << type << "\t" << e.size << "\n";
     }
     return S_OK;
   });
-  if (json) {
-    writer.EndArray();
-    *call.out << "\n";
-  }
+  if (json) WriteJson(*call.out, elements);
   if (FAILED(status)) {
     *call.err << "zexedbase: reading " << file << " failed: " << Status(status) << "\n";
     return 1;
@@ -260,7 +252,10 @@ int Pack(const Invocation& call, const CfbArguments& parsed) {
   if (SUCCEEDED(status)) status = root->Commit(STGC_DEFAULT);
   root.Reset();
   if (SUCCEEDED(status)) {
-    if (platform::ReplaceWithFile(HostPathText(side), HostPathText(target))) return 0;
+    if (platform::ReplaceWithFile(HostPathText(side), HostPathText(target))) {
+      *call.out << "packed " << parsed.folder << " into " << parsed.file << "\n";
+      return 0;
+    }
     *call.err << "zexedbase: cannot put the archive in place as " << parsed.file << "\n";
     fs::remove(side, error);
     return 1;
@@ -313,6 +308,24 @@ HRESULT UnpackStream(IStorage* parent, const std::u16string& name, const fs::pat
   return out ? S_OK : STG_E_WRITEFAULT;
 }
 
+// Reads a stream to its end without keeping it; a failure when it ends
+// before the size it claims.
+HRESULT ReadThrough(IStorage* parent, const std::u16string& name, std::uint64_t size) {
+  ComPtr<IStream> stream;
+  HRESULT status = parent->OpenStream(O(name), nullptr, kRead, 0, stream.Put());
+  if (FAILED(status)) return status;
+  std::vector<char> buffer(1 << 20);
+  std::uint64_t total = 0;
+  for (;;) {
+    ULONG got = 0;
+    status = stream->Read(buffer.data(), static_cast<ULONG>(buffer.size()), &got);
+    if (FAILED(status)) return status;
+    if (got == 0) break;
+    total += got;
+  }
+  return total == size ? S_OK : STG_E_READFAULT;
+}
+
 int Unpack(const Invocation& call, const CfbArguments& parsed) {
   const fs::path folder = HostPath(parsed.folder);
   std::error_code error;
@@ -337,6 +350,26 @@ int Unpack(const Invocation& call, const CfbArguments& parsed) {
     *call.err << "zexedbase: element " << unsafe << " has a name that is not safe as a file name; nothing written\n";
     return 1;
   }
+  // And every stream is read through before anything is written: a stream
+  // that claims more than the file holds, or a chain that breaks off, must
+  // not leave half a tree behind (not every compound-file reader checks the
+  // whole file when it opens it).
+  std::error_code sized;
+  const std::uintmax_t fileSize = fs::file_size(HostPath(parsed.file), sized);
+  std::string broken;
+  if (SUCCEEDED(status)) {
+    status = Walk(root.Get(), path, [&](const std::vector<std::u16string>& at, const Element& e, IStorage* parent) {
+      if (e.type != STGTY_STREAM) return S_OK;
+      HRESULT read = !sized && e.size > fileSize ? STG_E_DOCFILECORRUPT : ReadThrough(parent, e.name, e.size);
+      if (FAILED(read) && broken.empty()) broken = Joined(at);
+      return read;
+    });
+  }
+  if (FAILED(status)) {
+    *call.err << "zexedbase: unpacking " << parsed.file << " failed" << (broken.empty() ? "" : " at " + broken)
+              << ": " << Status(status) << "; nothing written\n";
+    return 1;
+  }
   fs::create_directories(folder, error);
   if (SUCCEEDED(status)) {
     status = Walk(root.Get(), path, [&](const std::vector<std::u16string>& at, const Element& e, IStorage* parent) {
@@ -354,6 +387,7 @@ int Unpack(const Invocation& call, const CfbArguments& parsed) {
     *call.err << "zexedbase: unpacking " << parsed.file << " failed: " << Status(status) << "\n";
     return 1;
   }
+  *call.out << "unpacked " << parsed.file << " into " << parsed.folder << "\n";
   return 0;
 }
 

@@ -14,7 +14,7 @@
 #include "platform/status_text.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
-#include "tools/admin/json_writer.h"
+#include "tools/admin/json_output.h"
 #include "tools/admin/machine_check.h"
 #include "tools/admin/reporting.h"
 
@@ -36,35 +36,29 @@ void PrintFinding(std::ostream& out, const Finding& finding) {
   out << "    repair: " << Shown(finding.repair) << "\n";
 }
 
-void PrintJson(std::ostream& out, const MachineCheck& check) {
-  JsonWriter json(out);
-  json.BeginObject();
-  json.Member("basesFolder", check.basesFolder);
-  json.Key("findings");
-  json.BeginArray();
-  for (const Finding& finding : check.findings) {
-    json.BeginObject();
-    json.Member("kind", finding.kind);
-    json.Member("what", finding.what);
-    json.Member("root", finding.root);
-    json.Member("uuid", finding.uuid);
-    json.Member("name", finding.name);
-    json.Key("paths");
-    json.BeginArray();
-    for (const std::string& path : finding.paths) json.String(path);
-    json.EndArray();
-    json.Key("keys");
-    json.BeginArray();
-    for (const std::string& key : finding.keys) json.String(key);
-    json.EndArray();
-    json.Member("repair", finding.repair);
-    json.Member("repairable", static_cast<long long>(finding.step != RepairStep::kNothing));
-    json.EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
-  out << "\n";
+Json FindingJson(const Finding& finding) {
+  Json paths = Json::array();
+  for (const std::string& path : finding.paths) paths.push_back(JsonText(path));
+  Json keys = Json::array();
+  for (const std::string& key : finding.keys) keys.push_back(JsonText(key));
+  return Json{{"kind", finding.kind},
+              {"what", JsonText(finding.what)},
+              {"root", finding.root},
+              {"uuid", JsonText(finding.uuid)},
+              {"name", JsonText(finding.name)},
+              {"paths", paths},
+              {"keys", keys},
+              {"repair", JsonText(finding.repair)},
+              {"repairable", finding.step != RepairStep::kNothing}};
 }
+
+Json CheckJson(const MachineCheck& check) {
+  Json findings = Json::array();
+  for (const Finding& finding : check.findings) findings.push_back(FindingJson(finding));
+  return Json{{"basesFolder", JsonText(check.basesFolder)}, {"findings", findings}};
+}
+
+void PrintJson(std::ostream& out, const MachineCheck& check) { WriteJson(out, CheckJson(check)); }
 
 int CannotCheck(const Invocation& call, const MachineCheck& check) {
   *call.err << "zexedbase: check: " << Shown(check.problem) << "\n";
@@ -100,7 +94,7 @@ int Repair(const Invocation& call, const std::string& user, bool json) {
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return Failed(call, "check --repair: the machine-wide lock", lock.Status());
 
-  std::ostream& out = json ? *call.err : *call.out;
+  Json repaired = Json::array();
   int failures = 0;
   MachineCheck check;
   for (int pass = 0; pass < 4; ++pass) {
@@ -112,7 +106,11 @@ int Repair(const Invocation& call, const std::string& user, bool json) {
       std::string log;
       const HRESULT status = RepairFinding(check, finding, &log);
       if (status == S_OK) {
-        out << "repaired " << finding.kind << ": " << Shown(log) << "\n";
+        if (json) {
+          repaired.push_back(Json{{"kind", finding.kind}, {"uuid", JsonText(finding.uuid)}, {"done", JsonText(log)}});
+        } else {
+          *call.out << "repaired " << finding.kind << ": " << Shown(log) << "\n";
+        }
       } else if (FAILED(status)) {
         ++failures;
         *call.err << "zexedbase: check --repair: " << finding.kind << ": " << Shown(finding.what)
@@ -130,8 +128,17 @@ int Repair(const Invocation& call, const std::string& user, bool json) {
   }
   check = CheckMachine();
   if (FAILED(check.status)) return CannotCheck(call, check);
-  if (!json && !check.findings.empty()) *call.out << "left as it is:\n";
-  const int found = Report(call, check, json);
+  const int found = check.findings.empty() ? 0 : 1;
+  if (json) {
+    // What was mended, then what is left, as a check reports it.
+    Json report{{"command", "check"}, {"repaired", repaired}, {"failed", failures}};
+    Json left = CheckJson(check);
+    for (auto& [key, value] : left.items()) report[key] = std::move(value);
+    WriteJson(*call.out, report);
+    return failures ? 1 : found;
+  }
+  if (!check.findings.empty()) *call.out << "left as it is:\n";
+  Report(call, check, false);
   return failures ? 1 : found;
 }
 

@@ -11,7 +11,7 @@
 #include "tools/admin/catalogue_view.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
-#include "tools/admin/json_writer.h"
+#include "tools/admin/json_output.h"
 #include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 
@@ -25,49 +25,21 @@ std::string Flags(const BaseView& base) {
   return flags;
 }
 
-void WriteJson(JsonWriter& json, const BaseView& base) {
-  json.BeginObject();
-  json.Member("position", static_cast<long long>(base.position));
-  json.Member("name", base.name);
-  json.Member("basePath", base.basePath);
-  json.Member("regKey", base.regKey);
-  json.Member("uuid", base.uuid);
-  json.Member("systemPath", base.systemPath);
-  json.Member("owner", base.owner);
-  json.Member("isPublic", static_cast<long long>(base.isPublic));
-  json.Member("isDefault", static_cast<long long>(base.isDefault));
-  json.Member("lockState", static_cast<long long>(base.lockState));
-  json.Key("directions");
-  json.BeginArray();
-  for (const DirectionView& d : base.directions) {
-    json.BeginObject();
-    json.Member("name", d.name);
-    json.Member("dirId", static_cast<long long>(d.dirId));
-    json.Member("path", d.path);
-    json.Member("regKey", d.regKey);
-    json.Member("genDict", d.genDict);
-    json.Member("prefix", d.prefix);
-    json.Member("needRebuild", static_cast<long long>(d.needRebuild));
-    json.EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
-}
-
 // Width in characters of UTF-8 text.
 std::size_t Width(const std::string& utf8) {
   return static_cast<std::size_t>(
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// Rows of cells printed in columns two blanks apart.
-void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
+// Rows of cells in columns two blanks apart, as lines.
+std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
   std::vector<std::size_t> widths;
   for (const auto& row : rows)
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (widths.size() <= c) widths.push_back(0);
       widths[c] = std::max(widths[c], Width(row[c]));
     }
+  std::vector<std::string> lines;
   for (const auto& row : rows) {
     std::string line = indent;
     for (std::size_t c = 0; c < row.size(); ++c) {
@@ -75,20 +47,20 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
       if (c + 1 < row.size()) line += std::string(widths[c] - Width(row[c]) + 2, ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << "\n";
+    lines.push_back(std::move(line));
   }
+  return lines;
 }
 
-std::string Hex(std::int32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-  return text;
+void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
+  for (const std::string& line : TableLines(rows, indent)) out << line << "\n";
 }
 
 void PrintBase(std::ostream& out, const BaseView& base) {
   PrintTable(out,
-             {{"position", std::to_string(base.position)},
+             {{"position", base.position >= 0 ? std::to_string(base.position) : std::string("-")},
               {"name", Shown(base.name)},
+              {"identifier", Shown(base.uuid)},
               {"flags", Flags(base)},
               {"owner", Shown(base.owner)},
               {"path", Shown(base.basePath)},
@@ -101,9 +73,24 @@ void PrintBase(std::ostream& out, const BaseView& base) {
   std::vector<std::vector<std::string>> rows{
       {"dirId", "name", "prefix", "genDict", "rebuild", "path", "registry key"}};
   for (const DirectionView& d : base.directions)
-    rows.push_back({Hex(d.dirId), Shown(d.name), Shown(d.prefix), Shown(d.genDict), std::to_string(d.needRebuild),
-                    Shown(d.path), Shown(d.regKey)});
-  PrintTable(out, rows, "  ");
+    rows.push_back({DirIdText(d.dirId), Shown(d.name), Shown(d.prefix), Shown(d.genDict),
+                    std::to_string(d.needRebuild), Shown(d.path), Shown(d.regKey)});
+  const std::vector<std::string> lines = TableLines(rows, "  ");
+  const int width = platform::TerminalWidth();
+  const bool fits = width <= 0 || std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                      return Width(line) <= static_cast<std::size_t>(width);
+                    });
+  if (fits) {
+    for (const std::string& line : lines) out << line << "\n";
+    return;
+  }
+  // Too wide for the terminal: one direction after the other, a field a line.
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    out << "  direction " << rows[r][0] << "  " << rows[r][1] << "\n";
+    std::vector<std::vector<std::string>> fields;
+    for (std::size_t c = 2; c < rows[0].size(); ++c) fields.push_back({rows[0][c], rows[r][c]});
+    PrintTable(out, fields, "    ");
+  }
 }
 
 struct ListArguments {
@@ -111,34 +98,64 @@ struct ListArguments {
   bool json = false;
 };
 
-int List(const Invocation& call, const ListArguments& parsed) {
-  const bool json = parsed.json;
-  const bool all = parsed.all;
-  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
-  if (!catalogue) return 1;
-  // With --all, the bases of every user from the users lists too.
-  if (all) catalogue->AddAllBases();
+// Every base of the catalogue, in order. The catalogue object is in no edit
+// mode, so that nothing is written when it goes.
+bool ViewAll(const Invocation& call, component::CatalogueObject& catalogue, std::vector<BaseView>& views) {
   SHORT count = 0;
-  if (const HRESULT status = catalogue->get_Count(&count); FAILED(status)) return Failed(call, "Count", status);
-  JsonWriter writer(*call.out);
-  if (json) writer.BeginArray();
+  if (const HRESULT status = catalogue.get_Count(&count); FAILED(status)) {
+    Failed(call, "Count", status);
+    return false;
+  }
   for (long position = 0; position < count; ++position) {
     BaseView view;
     std::string error;
-    if (!ViewBase(*catalogue, position, view, error)) {
+    if (!ViewBase(catalogue, position, view, error)) {
       *call.err << "zexedbase: base " << position << ": " << error << "\n";
-      return 1;
+      return false;
     }
-    if (json) {
-      WriteJson(writer, view);
-    } else {
-      if (position > 0) *call.out << "\n";
-      PrintBase(*call.out, view);
-    }
+    views.push_back(std::move(view));
   }
-  if (json) {
-    writer.EndArray();
-    *call.out << "\n";
+  return true;
+}
+
+// The bases a listing shows, at their positions; with --all, after them the
+// bases that only the users lists know (AddAllBases), which have no position
+// because no command reaches them by one.
+bool ListedBases(const Invocation& call, bool all, std::vector<BaseView>& views) {
+  ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
+  if (!catalogue || !ViewAll(call, *catalogue, views)) return false;
+  if (!all) return true;
+  ComPtr<component::CatalogueObject> everyone = OpenCatalogue(call);
+  if (!everyone) return false;
+  everyone->AddAllBases();
+  std::vector<BaseView> withUsers;
+  if (!ViewAll(call, *everyone, withUsers)) return false;
+  for (BaseView& view : withUsers) {
+    const auto listed = std::find_if(views.begin(), views.end(), [&](const BaseView& v) {
+      return v.uuid == view.uuid && v.isDefault == view.isDefault;
+    });
+    if (listed != views.end()) {
+      if (listed->owner.empty()) listed->owner = view.owner;
+      continue;
+    }
+    view.position = -1;
+    views.push_back(std::move(view));
+  }
+  return true;
+}
+
+int List(const Invocation& call, const ListArguments& parsed) {
+  std::vector<BaseView> views;
+  if (!ListedBases(call, parsed.all, views)) return 1;
+  if (parsed.json) {
+    Json bases = Json::array();
+    for (const BaseView& view : views) bases.push_back(BaseJson(view));
+    WriteJson(*call.out, bases);
+    return 0;
+  }
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (i > 0) *call.out << "\n";
+    PrintBase(*call.out, views[i]);
   }
   return 0;
 }
@@ -160,9 +177,7 @@ int Show(const Invocation& call, const ShowArguments& parsed) {
     return 1;
   }
   if (json) {
-    JsonWriter writer(*call.out);
-    WriteJson(writer, view);
-    *call.out << "\n";
+    WriteJson(*call.out, BaseJson(view));
   } else {
     PrintBase(*call.out, view);
   }

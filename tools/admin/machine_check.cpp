@@ -12,6 +12,7 @@
 #include "catalogue/registry_layout.h"
 #include "objects/flex_file.h"
 #include "platform/files.h"
+#include "platform/platform_root.h"
 #include "platform/registry.h"
 #include "platform/status_text.h"
 #include "platform/strings.h"
@@ -158,7 +159,8 @@ class Checker {
     RegistryKey key;
     if (!key.Open(HKEY_LOCAL_MACHINE, layout::kSystemBaseKey, KEY_READ)) {
       const LONG status = key.LastError();
-      if (Unreadable(status)) return CannotRead(status, "the system base's key cannot be read");
+      if (Unreadable(status))
+        return CannotRead(status, "the system base's key cannot be read" + StoreOf(HKEY_LOCAL_MACHINE));
       return NoSystem("the system base's key " + EditorName(HKEY_LOCAL_MACHINE, layout::kSystemBaseKey) +
                       " is missing");
     }
@@ -167,7 +169,8 @@ class Checker {
     RegistryKey directions;
     if (!directions.Open(HKEY_LOCAL_MACHINE, directionsPath, KEY_READ)) {
       if (Unreadable(directions.LastError()))
-        return CannotRead(directions.LastError(), "the system base's directions cannot be read");
+        return CannotRead(directions.LastError(),
+                          "the system base's directions cannot be read" + StoreOf(HKEY_LOCAL_MACHINE));
       return NoSystem("the system base has no \"Directions\" key");
     }
     system_.basePath = directions.ReadString(layout::kBasePath);
@@ -184,7 +187,7 @@ class Checker {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
       LONG failure = ERROR_SUCCESS;
       if (!ReadBases(root, bases_, &failure))
-        return CannotRead(failure, std::string("the bases key of ") + RootName(root) + " cannot be read");
+        return CannotRead(failure, std::string("the bases key of ") + RootName(root) + " cannot be read" + StoreOf(root));
     }
     return true;
   }
@@ -281,6 +284,11 @@ class Checker {
     return text;
   }
 
+  // Where a root's keys are kept, on Linux: " (in the registry database F)".
+  static std::string StoreOf(HKEY root) {
+    const std::string file = platform::RegistryFileOf(root);
+    return file.empty() ? std::string() : " (in the registry database " + file + ")";
+  }
   bool CannotRead(LONG status, const std::string& what) {
     result_.status = HRESULT_FROM_WIN32(static_cast<unsigned long>(status));
     result_.problem = what + ": " + platform::StatusText(result_.status);
@@ -530,11 +538,37 @@ HRESULT RemoveKey(const MachineCheck& check, const Finding& finding, std::string
   if (!parent.Open(finding.rootKey, finding.keyPath.substr(0, slash), KEY_ALL_ACCESS))
     return HRESULT_FROM_WIN32(parent.LastError());
   if (!parent.DeleteSubKey(finding.keyPath.substr(slash + 1), true)) return HRESULT_FROM_WIN32(parent.LastError());
-  *log = "removed the key " + keyName + "; saved as " + saved + " (undo: zexedbase reg import \"" + saved + "\")";
+  *log = "removed the key " + keyName + "; saved as " + saved + " (undo: " + ToolCommandLine() + " reg import " +
+         ShellWord(saved) + ")";
   return S_OK;
 }
 
 }  // namespace
+
+std::string ShellWord(const std::string& text) {
+#if defined(_WIN32)
+  return "\"" + text + "\"";  // cmd: a path holds no quote
+#else
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+#endif
+}
+
+std::string ToolCommandLine() {
+  if (!platform::RootIsSelectable()) return "zexedbase";
+  return "zexedbase --root " + ShellWord(platform::Root());
+}
+
+std::string MoveBackCommand(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  return "move " + ShellWord(from) + " " + ShellWord(to);
+#else
+  // The paths as the file system has them; -n: never over something made
+  // there since.
+  return "mv -n -T -- " + ShellWord(platform::NativePath(from)) + " " + ShellWord(platform::NativePath(to));
+#endif
+}
 
 MachineCheck CheckMachine() {
   MachineCheck result;
@@ -570,7 +604,7 @@ HRESULT RepairFinding(const MachineCheck& check, const Finding& finding, std::st
       if (FAILED(status)) return status;
       const std::string to = FreeName(lost, LastName(finding.target), "");
       if (!Files().MoveEntry(finding.target, to)) return Win32Failure();
-      *log = "moved " + finding.target + " to " + to + " (undo: move it back)";
+      *log = "moved " + finding.target + " to " + to + " (undo: " + MoveBackCommand(to, finding.target) + ")";
       return S_OK;
     }
     case RepairStep::kMakeDirectionFolder:

@@ -61,4 +61,11 @@ MachineCheck CheckMachine();
 // or the failure.
 HRESULT RepairFinding(const MachineCheck& check, const Finding& finding, std::string* log);
 
+// The repair's undo hints are command lines to run as they are printed:
+// a word quoted for the platform's shell, the tool with the root it works
+// in, and the command that moves an entry back where it was.
+std::string ShellWord(const std::string& text);
+std::string ToolCommandLine();
+std::string MoveBackCommand(const std::string& from, const std::string& to);
+
 }  // namespace zx::tool

@@ -114,15 +114,14 @@ int Rank(const Command& command) {
 
 // A mistake the parser found, told in the tool's words where it has its own.
 std::string InWords(const CLI::App& app, const CLI::App& at, const CLI::ParseError& error) {
-  if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-    const std::vector<std::string> extras = app.remaining(true);
-    if (!extras.empty()) {
-      const std::string& first = extras.front();
-      if (first.size() > 1 && first[0] == '-' && !std::isdigit(static_cast<unsigned char>(first[1])))
-        return "unknown option " + first;
-      return (&at == &app ? "unknown command " : "unexpected argument ") + first;
-    }
-  }
+  // An unknown option is told first, whatever else is wrong: it is most
+  // often why the rest did not fit.
+  const std::vector<std::string> extras = app.remaining(true);
+  for (const std::string& word : extras)
+    if (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])))
+      return "unknown option " + word;
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) && !extras.empty())
+    return (&at == &app ? "unknown command " : "unexpected argument ") + extras.front();
   // "--user: 1 required USER missing": an option given without its value.
   static const std::regex missingValue(R"(^(-[-\w]+): \d+ required (\S+) missing$)");
   std::smatch match;
@@ -249,6 +248,7 @@ int UsageError(const Invocation& call, const std::string& message) {
 
 int main(int argc, char** argv) {
   zx::platform::UseBinaryStandardStreams();
+  zx::platform::PrepareConsole();
   // The arguments as UTF-8: on Windows argv holds them in the ANSI code
   // page, with "?" for every character it lacks.
   std::vector<std::string> words = zx::platform::CommandLineWords(argc, argv);

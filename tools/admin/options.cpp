@@ -22,3 +22,20 @@ CLI::Option* AddUserOption(CLI::App& app, std::string& user, const std::string& 
 }
 
 }  // namespace zx::tool
+
+namespace zx::tool {
+
+void AddReportOptions(CLI::App& app, ReportOptions& report) {
+  CLI::Option* json = app.add_flag("--json", report.json, "what was done as one JSON object");
+  CLI::Option* quiet = app.add_flag("--quiet", report.quiet, "nothing on standard output; failures are still told");
+  json->excludes(quiet);
+}
+
+std::string NameRefusal(const std::string& name) {
+  if (name.empty()) return "a base's name must not be empty";
+  if (name.find_first_not_of("0123456789") == std::string::npos)
+    return "a name made only of digits would read as a position: " + name;
+  return {};
+}
+
+}  // namespace zx::tool

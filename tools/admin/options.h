@@ -25,3 +25,21 @@ CLI::Option* AddUserOption(CLI::App& app, std::string& user, const std::string& 
 CLI::Validator NotEmpty(const std::string& what);
 
 }  // namespace zx::tool
+
+namespace zx::tool {
+
+// How a command that makes or changes something tells what it did.
+struct ReportOptions {
+  bool json = false;   // --json: one JSON object instead of the text
+  bool quiet = false;  // --quiet: nothing on standard output (failures are still told)
+};
+
+// --json and --quiet, which exclude each other.
+void AddReportOptions(CLI::App& app, ReportOptions& report);
+
+// A base's name as the commands that name bases take it: refused, with the
+// reason, when it is empty or made only of digits (which every command
+// would read as a position). Empty when the name will do.
+std::string NameRefusal(const std::string& name);
+
+}  // namespace zx::tool

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/platform_root.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/storage_path.h"
 #include "tools/regfile/reg_file.h"
@@ -43,12 +44,18 @@ int Fail(const Invocation& call, const std::string& subject, const regfile::RegE
 struct RegArguments {
   std::string file;
   std::string key;
+  bool quiet = false;
 };
 
 int Import(const Invocation& call, const RegArguments& parsed) {
-  regfile::RegError error;
-  if (!regfile::ImportRegFile(FilePath(parsed.file), &error)) return Fail(call, parsed.file, error);
-  *call.out << "imported " << parsed.file << "\n";
+  // A registry file is often the first thing put into a new root: said, so
+  // that a mistyped --root does not go unseen.
+  std::error_code error;
+  const bool newRoot = platform::RootIsSelectable() && !std::filesystem::exists(platform::Root(), error);
+  regfile::RegError failure;
+  if (!regfile::ImportRegFile(FilePath(parsed.file), &failure)) return Fail(call, parsed.file, failure);
+  if (newRoot) *call.err << "zexedbase: the root " << platform::Root() << " did not exist; it is made\n";
+  if (!parsed.quiet) *call.out << "imported " << parsed.file << "\n";
   return 0;
 }
 
@@ -65,8 +72,9 @@ CommandFunction SetUpReg(CLI::App& app) {
   CLI::App* import = app.add_subcommand(
       "import", "apply a registry file (REGEDIT4 or version 5.00; UTF-16LE, UTF-8 or ANSI); a malformed file "
                 "changes nothing");
-  SetUsage(*import, "reg import FILE");
+  SetUsage(*import, "reg import FILE [--quiet]");
   import->add_option("FILE", parsed->file, "the registry file")->required();
+  import->add_flag("--quiet", parsed->quiet, "nothing on standard output; failures are still told");
   CLI::App* exported = app.add_subcommand("export", "write KEY and its subtree as a version 5.00 file (UTF-16LE)");
   SetUsage(*exported, "reg export KEY FILE");
   exported->add_option("KEY", parsed->key, "as the registry editor writes it, e.g. HKEY_LOCAL_MACHINE\\Software")
@@ -79,6 +87,6 @@ CommandFunction SetUpReg(CLI::App& app) {
 
 }  // namespace
 
-ZX_COMMAND("reg", kFilesGroup, "registry files: import, export", "reg import FILE\nreg export KEY FILE", SetUpReg);
+ZX_COMMAND("reg", kFilesGroup, "registry files: import, export", "reg import FILE [--quiet]\nreg export KEY FILE", SetUpReg);
 
 }  // namespace zx::tool

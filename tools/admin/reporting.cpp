@@ -1,12 +1,18 @@
 #include "tools/admin/reporting.h"
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 
 #include "catalogue/creating.h"
 #include "catalogue/registry_layout.h"
+#include "platform/files.h"
 #include "platform/platform_root.h"
 #include "platform/registry.h"
 #include "platform/status_text.h"
+#include "tools/admin/storage_path.h"
+#include "tools/admin/terminal_text.h"
 
 namespace zx::tool {
 namespace {
@@ -22,8 +28,33 @@ std::string RegistryOf(HKEY root) {
 
 }  // namespace
 
+std::string Hex(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+std::string InputFileProblem(const std::string& path) {
+  namespace fs = std::filesystem;
+  const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  std::error_code error;
+  const fs::file_status status = fs::status(HostPath(drive ? platform::NativePath(path) : path), error);
+  if (!fs::exists(status)) {
+    if (error && error != std::errc::no_such_file_or_directory) return "it cannot be reached (" + error.message() + ")";
+    return "there is no such file";
+  }
+  if (fs::is_directory(status)) return "it is a folder, not a file";
+  if (!fs::is_regular_file(status)) return "it is not a regular file (a pipe or a device)";
+  return {};
+}
+
 int Failed(const Invocation& call, const std::string& what, HRESULT status) {
   *call.err << "zexedbase: " << what << ": " << platform::StatusText(status) << "\n";
+  return 1;
+}
+
+int Refused(const Invocation& call, const std::string& why) {
+  *call.err << "zexedbase: " << why << "\n";
   return 1;
 }
 
@@ -47,6 +78,26 @@ ComPtr<component::CatalogueObject> OpenCatalogue(const Invocation& call) {
     return {};
   }
   return catalogue;
+}
+
+void Tell(const Invocation& call, const ReportOptions& report, const std::string& text, Json json) {
+  if (report.quiet) return;
+  if (!report.json) {
+    *call.out << text;
+    return;
+  }
+  Json object{{"command", CommandPath(*call.app)}};
+  for (auto& [key, value] : json.items()) object[key] = std::move(value);
+  WriteJson(*call.out, object);
+}
+
+std::string BaseLines(const BaseView& view) {
+  return "  identifier " + Shown(view.uuid) + "\n  folder " + Shown(view.basePath) + "\n  registry key " +
+         Shown(view.regKey) + "\n";
+}
+
+std::string PositionText(const BaseView& view) {
+  return view.position >= 0 ? "at position " + std::to_string(view.position) : std::string("(not listed)");
 }
 
 }  // namespace zx::tool

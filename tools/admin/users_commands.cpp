@@ -13,7 +13,9 @@
 #include "platform/strings.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
-#include "tools/admin/json_writer.h"
+#include "tools/admin/reporting.h"
+#include "tools/admin/terminal_text.h"
+#include "tools/admin/json_output.h"
 #include "tools/admin/storage_path.h"
 #include "users/users_list_files.h"
 #include "users/users_list_view.h"
@@ -22,12 +24,6 @@ namespace zx::tool {
 namespace {
 
 using platform::ToUtf8;
-
-std::string Hex(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
 
 const OLECHAR* O(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }
 
@@ -56,84 +52,95 @@ struct DeliverArguments {
   std::string user;
   bool hasStorage = false;
   bool isPublic = false;
+  ReportOptions report;
 };
 
 int Deliver(const Invocation& call, const DeliverArguments& parsed) {
   const std::string& file = parsed.file;
-  const std::string& storageName = parsed.storageName;
   const std::string& user = parsed.user;
-  const bool hasStorage = parsed.hasStorage;
   const bool isPublic = parsed.isPublic;
+  if (const std::string problem = InputFileProblem(file); !problem.empty())
+    return Refused(call, "cannot deliver " + file + ": " + problem);
   ComPtr<IStorage> root;
   HRESULT status = StgOpenStorage(O(StoragePath(file)), nullptr, users::kOpenForReading, nullptr, 0, root.Put());
-  if (FAILED(status) || !root) {
-    *call.err << "zexedbase: cannot open the archive " << file << " (" << Hex(status) << ")\n";
-    return 1;
-  }
+  if (FAILED(status) || !root)
+    return Refused(call, "cannot open the archive " + file + ": " + Explain(FAILED(status) ? status : E_FAIL));
   ComPtr<IStorage> source = root;
-  if (hasStorage) {
-    const std::u16string name = platform::ToUtf16(storageName);
+  if (parsed.hasStorage) {
+    const std::u16string name = platform::ToUtf16(parsed.storageName);
     status = root->OpenStorage(O(name), nullptr, users::kOpenForReading, nullptr, 0, source.Put());
-    if (FAILED(status) || !source) {
-      *call.err << "zexedbase: the archive " << file << " has no storage " << storageName << " (" << Hex(status)
-                << ")\n";
-      return 1;
-    }
+    if (FAILED(status) || !source)
+      return Refused(call, "the archive " + file + " has no storage " + parsed.storageName + ": " +
+                               Explain(FAILED(status) ? status : E_FAIL));
   }
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
   if (!catalogue) return 1;
   const std::size_t before = catalogue->State().bases.size();
   Bstr userText(user);
   status = catalogue->LoadBaseFromStorage2(source.Get(), userText.Get(), isPublic ? 1 : 0, nullptr);
-  if (FAILED(status)) {
-    *call.err << "zexedbase: cannot deliver the base of " << file << (isPublic ? "" : " for " + ToUtf8(user)) << " ("
-              << Hex(status) << ")\n";
-    return 1;
-  }
+  if (FAILED(status))
+    return Refused(call, "cannot deliver the base of " + file + (isPublic ? "" : " for " + ToUtf8(user)) + ": " +
+                             Explain(status));
   const catalogue::Catalogue& state = catalogue->State();
   if (isPublic) {
-    if (state.bases.size() != before + 1) {
-      *call.err << "zexedbase: the delivered base is not in the catalogue\n";
-      return 1;
-    }
-    const catalogue::BaseRecord& base = state.bases[before];
-    *call.out << "delivered public base " << ToUtf8(base.name) << " at position " << before << "\n  folder "
-              << ToUtf8(base.basePath) << "\n";
+    if (state.bases.size() != before + 1) return Refused(call, "the delivered base is not in the catalogue");
+    BaseView view;
+    std::string error;
+    if (!FreshView(state.bases[before].uuid, view, error, 1))
+      return Refused(call, "the base is delivered, but " + error);
+    Tell(call, parsed.report,
+         "delivered public base " + Shown(view.name) + " " + PositionText(view) + "\n" + BaseLines(view),
+         Json{{"file", file}, {"base", BaseJson(view)}});
     return 0;
   }
   const long number = NewestNumber(*catalogue, user);
-  if (number < 0) {
-    *call.err << "zexedbase: the delivered base is not filed in Backup.dat\n";
-    return 1;
-  }
-  *call.out << "delivered base filed for " << ToUtf8(user) << " as number " << number << " in "
-            << ToUtf8(users::ViewUsersList(state, users::kBackupList).path) << "\n";
+  if (number < 0) return Refused(call, "the delivered base is not filed in Backup.dat");
+  const std::string list = ToUtf8(users::ViewUsersList(state, users::kBackupList).path);
+  std::string uuid;
+  std::string name;
+  for (const users::StoredUser& stored : users::ViewUsersList(state, users::kBackupList).users)
+    if (stored.name == user)
+      for (const users::StoredDescription& description : stored.descriptions)
+        if (users::NumberOfName(platform::ToUtf16(description.number)) == number) {
+          uuid = description.uuid;
+          name = description.name;
+        }
+  Tell(call, parsed.report,
+       "delivered base " + Shown(name) + " (" + Shown(uuid) + ") filed for " + ToUtf8(user) + " as number " +
+           std::to_string(number) + " in " + list + "\n",
+       Json{{"file", file}, {"user", JsonText(user)}, {"number", number}, {"list", list},
+            {"uuid", JsonText(uuid)}, {"name", JsonText(name)}});
   return 0;
 }
 
-int LoadUserBases(const Invocation& call, const std::string& user) {
+int LoadUserBases(const Invocation& call, const std::string& user, const ReportOptions& report) {
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
   if (!catalogue) return 1;
   Bstr userText(user);
   const HRESULT status = catalogue->LoadUserBases(userText.Get());
-  if (FAILED(status)) {
-    *call.err << "zexedbase: cannot load the bases of " << ToUtf8(user) << " (" << Hex(status) << ")\n";
-    return 1;
-  }
+  if (FAILED(status)) return Failed(call, "cannot load the bases of " + ToUtf8(user), status);
+  Json loaded = Json::array();
+  std::string text;
   if (status == S_FALSE) {
-    *call.out << "nothing was delivered for " << ToUtf8(user) << "\n";
-    return 0;
+    text = "nothing was delivered for " + ToUtf8(user) + "\n";
+  } else {
+    const catalogue::Catalogue& state = catalogue->State();
+    for (std::size_t i = 1; i < state.bases.size(); ++i) {
+      const catalogue::BaseRecord& base = state.bases[i];
+      if (base.isPublic != 0 || base.owner != user) continue;
+      BaseView view;
+      std::string error;
+      if (!ViewBase(*catalogue, static_cast<long>(i), view, error))
+        return Refused(call, "the bases are loaded, but " + error);
+      // Loaded for USER, who is not necessarily the user running the tool:
+      // the position is the one in USER's own listing.
+      text += "loaded base " + Shown(view.name) + " at position " + std::to_string(i) + " (" + Shown(view.uuid) +
+              "), owner " + ToUtf8(base.owner) + "\n";
+      loaded.push_back(BaseJson(view));
+    }
+    if (loaded.empty()) text = "no base filed for " + ToUtf8(user) + " could be loaded; its descriptions are removed\n";
   }
-  const catalogue::Catalogue& state = catalogue->State();
-  bool any = false;
-  for (std::size_t i = 1; i < state.bases.size(); ++i) {
-    const catalogue::BaseRecord& base = state.bases[i];
-    if (base.isPublic != 0 || base.owner != user) continue;
-    *call.out << "loaded base " << ToUtf8(base.name) << " at position " << i << ", owner " << ToUtf8(base.owner)
-              << "\n";
-    any = true;
-  }
-  if (!any) *call.out << "no base filed for " << ToUtf8(user) << " could be loaded; its descriptions are removed\n";
+  Tell(call, report, text, Json{{"user", JsonText(user)}, {"bases", loaded}});
   return 0;
 }
 
@@ -158,40 +165,36 @@ void PrintList(std::ostream& out, const users::StoredList& list) {
   }
 }
 
-void WriteList(JsonWriter& json, const users::StoredList& list) {
-  json.BeginObject();
-  json.Member("path", list.path);
-  json.Member("status", Hex(list.opened));
-  json.Key("users");
-  json.BeginArray();
+// A number of the users list ("1", "2", ...) as a number; the text itself
+// when it is none (a list written by another program).
+Json NumberJson(const std::string& number) {
+  const long value = users::NumberOfName(platform::ToUtf16(number));
+  return value >= 0 ? Json(value) : JsonText(number);
+}
+
+Json ListJson(const users::StoredList& list) {
+  Json users = Json::array();
   for (const users::StoredUser& user : list.users) {
-    json.BeginObject();
-    json.Member("name", user.name);
-    json.Key("bases");
-    json.BeginArray();
+    Json bases = Json::array();
     for (const users::StoredDescription& d : user.descriptions) {
-      json.BeginObject();
-      json.Member("number", d.number);
-      json.Member("name", d.name);
-      json.Member("uuid", d.uuid);
-      json.Member("status", Hex(d.readable));
-      json.Key("directions");
-      json.BeginArray();
-      for (const users::StoredDirection& direction : d.directions) {
-        json.BeginObject();
-        json.Member("prefix", direction.prefix);
-        json.Member("genDict", direction.genDict);
-        json.Member("genDictUsable", direction.genDictUsable ? 1 : 0);
-        json.EndObject();
-      }
-      json.EndArray();
-      json.EndObject();
+      Json directions = Json::array();
+      for (const users::StoredDirection& direction : d.directions)
+        directions.push_back(Json{{"prefix", JsonText(direction.prefix)},
+                                  {"genDict", JsonText(direction.genDict)},
+                                  {"genDictUsable", direction.genDictUsable}});
+      bases.push_back(Json{{"number", NumberJson(d.number)},
+                           {"name", JsonText(d.name)},
+                           {"uuid", JsonText(d.uuid)},
+                           {"readable", SUCCEEDED(d.readable)},
+                           {"status", Hex(d.readable)},
+                           {"directions", directions}});
     }
-    json.EndArray();
-    json.EndObject();
+    users.push_back(Json{{"name", JsonText(user.name)}, {"bases", bases}});
   }
-  json.EndArray();
-  json.EndObject();
+  return Json{{"path", JsonText(list.path)},
+              {"found", SUCCEEDED(list.opened)},
+              {"status", Hex(list.opened)},
+              {"users", users}};
 }
 
 int Users(const Invocation& call, bool json) {
@@ -200,14 +203,7 @@ int Users(const Invocation& call, bool json) {
   const users::StoredList lists[] = {users::ViewUsersList(catalogue->State(), users::kUsersList),
                                      users::ViewUsersList(catalogue->State(), users::kBackupList)};
   if (json) {
-    JsonWriter writer(*call.out);
-    writer.BeginObject();
-    writer.Key("Users.dat");
-    WriteList(writer, lists[0]);
-    writer.Key("Backup.dat");
-    WriteList(writer, lists[1]);
-    writer.EndObject();
-    *call.out << "\n";
+    WriteJson(*call.out, Json{{"Users.dat", ListJson(lists[0])}, {"Backup.dat", ListJson(lists[1])}});
   } else {
     PrintList(*call.out, lists[0]);
     PrintList(*call.out, lists[1]);
@@ -226,6 +222,7 @@ CommandFunction SetUpDeliver(CLI::App& app) {
       ->required()
       ->check(NotEmpty("the user name"));
   app.add_flag("--public", parsed->isPublic, "public and registered at the end of the catalogue instead");
+  AddReportOptions(app, parsed->report);
   return [parsed, storage](const Invocation& call) {
     parsed->hasStorage = storage->count() > 0;
     return Deliver(call, *parsed);
@@ -234,8 +231,10 @@ CommandFunction SetUpDeliver(CLI::App& app) {
 
 CommandFunction SetUpLoadUserBases(CLI::App& app) {
   auto user = std::make_shared<std::string>();
+  auto report = std::make_shared<ReportOptions>();
   app.add_option("USER", *user, "the user")->required()->check(NotEmpty("the user name"));
-  return [user](const Invocation& call) { return LoadUserBases(call, *user); };
+  AddReportOptions(app, *report);
+  return [user, report](const Invocation& call) { return LoadUserBases(call, *user, *report); };
 }
 
 CommandFunction SetUpUsers(CLI::App& app) {
@@ -249,9 +248,9 @@ CommandFunction SetUpUsers(CLI::App& app) {
 ZX_COMMAND("deliver", kUsersGroup,
            "the base saved in FILE (or its storage NAME): public, or its files put into the bases folder and its "
            "description filed for USER in Backup.dat",
-           "deliver FILE [--storage NAME] --user USER [--public]", SetUpDeliver);
+           "deliver FILE [--storage NAME] --user USER [--public] [--json|--quiet]", SetUpDeliver);
 ZX_COMMAND("load-user-bases", kUsersGroup, "the bases filed for USER become USER's registered private bases",
-           "load-user-bases USER", SetUpLoadUserBases);
+           "load-user-bases USER [--json|--quiet]", SetUpLoadUserBases);
 ZX_COMMAND("users", kUsersGroup, "what Users.dat and Backup.dat hold, user by user (read-only)", "users [--json]",
            SetUpUsers);
 
