@@ -26,6 +26,13 @@ target_compile_features(zexedbase INTERFACE cxx_std_20)
 
 install(TARGETS zexedbase EXPORT zexedbaseTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS zexedbase_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tool's man page, made from its own --help by help2man, and its bash
+# completion, which reads the commands and options from the tool itself.
+if(ZX_TOOL_MAN_PAGE)
+  install(FILES ${ZX_TOOL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/tools/admin/zexedbase.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zexedbase)
 # A module to register (zexedbase register-server), not a library to link.
 install(TARGETS zxengine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zexedbase)
 

@@ -23,6 +23,22 @@ for installed in bin/zexedbase lib/libzexedbase.so lib/libzexedbase.so.0 lib/zex
                  include/zexedbase/platform/activation.h; do
   [ -e "$prefix/$installed" ] || fail "$installed was not installed"
 done
+# The tool as a tool: its man page, made from its help, and a bash
+# completion that offers its commands and a command's options.
+for installed in share/man/man1/zexedbase.1 share/bash-completion/completions/zexedbase; do
+  [ -e "$prefix/$installed" ] || fail "$installed was not installed"
+done
+grep -q 'ZEXEDBASE_ROOT' "$prefix/share/man/man1/zexedbase.1" || fail "the man page does not tell the root"
+completed() {  # WORDS... (the last one is completed)
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zexedbase
+           printf "%s\n" "${COMPREPLY[@]}"' completion "$prefix/share/bash-completion/completions/zexedbase" \
+    "$prefix/bin/zexedbase" "$@"
+}
+[ "$(completed re)" = "$(printf 'rename\nremove\nremove-direction\nrestore\nregister-server\nreg')" ] ||
+  [ "$(completed re | sort)" = "$(printf 'reg\nregister-server\nremove\nremove-direction\nrename\nrestore' | sort)" ] ||
+  fail "the completion of 're' is: $(completed re | tr '\n' ' ')"
+completed save --f | grep -qx -- --force || fail "the completion of 'save --f' is: $(completed save --f | tr '\n' ' ')"
+completed cfb p | grep -qx pack || fail "the completion of 'cfb p' is: $(completed cfb p | tr '\n' ' ')"
 soname=$(readelf -d "$prefix/lib/libzexedbase.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libzexedbase.so.0 ] || fail "the library's SONAME is '$soname', not libzexedbase.so.0"
 # Only the entry points and the client interface: none of the layers inside.

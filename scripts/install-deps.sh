@@ -10,7 +10,7 @@ linux_packages=(
   libsqlite3-dev googletest libgtest-dev libbenchmark-dev
   python3 python3-olefile libgsf-bin libgsf-1-dev
   clang libclang-rt-14-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev help2man
 )
 # The Windows build is cross-compiled and its tests run under Wine, under
 # locales of two code pages made from the sources in "locales".
