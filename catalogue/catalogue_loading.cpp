@@ -1,5 +1,6 @@
 // Loading the catalogue from the registry when it is created.
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -30,7 +31,11 @@ class Loading {
   // Looks at the last call on an open key.
   void Note(const RegistryKey& key, HKEY root) {
     const LONG error = key.LastError();
-    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_ITEMS) return;
+    // Data or a name longer than the layer reads gives the layer's default
+    // (a "NeedRebuild" of eight bytes reads as 0): that is no failure.
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_ITEMS ||
+        error == ERROR_MORE_DATA)
+      return;
     if (failure_.status == S_OK) {
       failure_.status = HRESULT_FROM_WIN32(error);
       failure_.root = root;
@@ -74,8 +79,13 @@ void ReadDirections(Loading& loading, HKEY root, RegistryKey& directionsKey, Bas
   const std::string directionsPath = directionsKey.Path();
   DWORD index = 0;
   std::string subkey;
-  while (directionsKey.NextSubkey(index, subkey))
-    base.directions.Append(ReadDirection(loading, root, directionsPath, subkey, base.basePath, withRebuildFlag));
+  while (directionsKey.NextSubkey(index, subkey)) {
+    DirectionRecord direction = ReadDirection(loading, root, directionsPath, subkey, base.basePath, withRebuildFlag);
+    // A direction of a public or private base without its commit mark was
+    // left half made or half removed: check reports it, no client sees it.
+    if (withRebuildFlag && direction.prefix.empty()) continue;
+    base.directions.Append(std::move(direction));
+  }
   loading.Note(directionsKey, root);
 }
 
@@ -95,7 +105,18 @@ void LoadSystemBase(Loading& loading, BaseRecord& base) {
   ReadDirections(loading, HKEY_LOCAL_MACHINE, directions, base, false);
 }
 
-void LoadBases(Catalogue& catalogue, Loading& loading, int isPublic) {
+// An identifier as the loading compares it: without regard to case.
+std::string IdentityOf(const std::string& uuid) {
+  std::string folded = uuid;
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
+
+// With listedPublic, the identifiers of the public bases listed: a private
+// one of the same identifier is not listed again.
+void LoadBases(Catalogue& catalogue, Loading& loading, int isPublic,
+               const std::unordered_set<std::string>* listedPublic = nullptr) {
   const HKEY root = BaseRoot(isPublic != 0);
   RegistryKey basesKey(loading.Registry());
   if (!loading.Open(basesKey, root, layout::kBasesKey)) return;
@@ -113,6 +134,10 @@ void LoadBases(Catalogue& catalogue, Loading& loading, int isPublic) {
     RegistryKey directions(loading.Registry());
     if (loading.Open(directions, root, directionsPath))
       base.basePath = loading.ReadString(directions, root, layout::kBasePath);
+    // A base without its commit mark was left half made or half removed;
+    // one registered under both roots (a move cut short) is listed once,
+    // under HKEY_LOCAL_MACHINE, as long as that entry is whole.
+    if (base.basePath.empty() || (listedPublic && listedPublic->count(IdentityOf(uuid)) != 0)) continue;
     base.uuid = uuid;
     base.lockState = 0;
     base.isPublic = isPublic;
@@ -136,7 +161,9 @@ void Catalogue::Load() {
   system.isDefault = 1;
   bases.Append(std::move(system));
   LoadBases(*this, loading, 1);
-  LoadBases(*this, loading, 0);
+  std::unordered_set<std::string> listedPublic;
+  for (std::size_t at = 1; at < bases.size(); ++at) listedPublic.insert(IdentityOf(bases[at].uuid));
+  LoadBases(*this, loading, 0, &listedPublic);
 }
 
 }  // namespace zx::catalogue

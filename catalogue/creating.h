@@ -27,16 +27,21 @@ std::string BasesFolder(const Catalogue& catalogue);
 std::string BasesFolderPath(const Catalogue& catalogue, const std::string& name);
 
 // Sets the record's regKey to its "Directions" key. With write set, also
-// registers the base under the record's root: its own "NAME", "EdBasePath"
-// and "Path" first, so that from the moment its key can be listed it never
-// names the system base's folder, then a copy of everything else the system
-// base's keys hold, without the system's directions. Call it under the bases
-// lock. A base key of that identifier already there (a base read again) is
-// written over and loses its direction keys. A registry failure is answered
-// as its status, with the keys made here deleted again.
-HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write);
+// registers the base under the record's root: its own "NAME" and "Path",
+// then a copy of everything else the system base's keys hold, without the
+// system's directions and its "EdBasePath", then (with commit) the base's
+// commit mark "EdBasePath", from which on it is listed. Without commit the
+// caller writes the mark with CommitBase once what the base needs is in
+// place (its directions, its files). Call it under the bases lock. A base
+// key of that identifier already there (a base read again) loses its mark
+// first, then is written over and loses its direction keys. A registry
+// failure is answered as its status, with the keys made here deleted again.
+HRESULT RegisterBase(const Catalogue& catalogue, BaseRecord& record, bool write, bool commit = true);
+// Writes the base's commit mark: its "EdBasePath" in its "Directions" key.
+HRESULT CommitBase(const Catalogue& catalogue, const BaseRecord& record);
 
-// Makes a new base under a unique form of the requested name: folder,
+// Makes a new base under a unique form of the requested name (unique among
+// this catalogue's bases and those registered when it is called): folder,
 // registry entries and the record appended at the end. *name becomes the
 // name chosen. Fails, with nothing created, when no identifier can be made;
 // when its folder cannot be made or registering fails, with the folder it

@@ -1,6 +1,6 @@
-// Deleting a removed base's registry keys: the direction keys first, so that
-// a process killed on the way leaves the base listed with its folder and
-// fewer directions, then the base key with what is left below it.
+// Deleting a removed base's registry keys: its commit mark first, so that
+// from then on no catalogue lists it, then its key with everything below it
+// (on the Linux store in one transaction).
 #include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
@@ -28,21 +28,31 @@ LONG DeleteDirectionKeys(RegistryKey& directionsKey) {
   }
 }
 
+LONG DeleteBaseMark(RegistryKey& baseKey) {
+  RegistryKey directions(baseKey.Registry());
+  if (!directions.Open(baseKey.Handle(), layout::kDirections, KEY_ALL_ACCESS))
+    return directions.LastError() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : directions.LastError();
+  const LONG deleted = baseKey.Registry().DeleteValue(directions.Handle(), layout::kBasePath);
+  return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
+}
+
 HRESULT DeleteBaseKeys(platform::Registry& registry, const BaseRecord& record) {
   RegistryKey baseKey(registry);
   const HRESULT opened = OpenRegisteredBase(record, baseKey);
   if (FAILED(opened)) return opened;
-  {
+  const LONG unmarked = DeleteBaseMark(baseKey);
+  if (unmarked != ERROR_SUCCESS) return FromWin32(unmarked);
+  if (baseKey.DeleteKey(true)) return S_OK;
+  const LONG failure = baseKey.LastError();
+  // What is left is listed again with its mark, when the registry lets it
+  // be written: a base that stays is a whole one. Otherwise it stays
+  // unlisted, for check to report, with its folder untouched.
+  if (!record.basePath.empty()) {
     RegistryKey directions(registry);
-    if (directions.Open(baseKey.Handle(), layout::kDirections, KEY_ALL_ACCESS)) {
-      const LONG failure = DeleteDirectionKeys(directions);
-      if (failure != ERROR_SUCCESS) return FromWin32(failure);
-    } else if (directions.LastError() != ERROR_FILE_NOT_FOUND) {
-      return FromWin32(directions.LastError());
-    }
+    if (directions.Open(BaseRoot(record), record.regKey, KEY_ALL_ACCESS))
+      directions.WriteString(layout::kBasePath, record.basePath);
   }
-  if (!baseKey.DeleteKey(true)) return FromWin32(baseKey.LastError());
-  return S_OK;
+  return FromWin32(failure);
 }
 
 }  // namespace zx::catalogue

@@ -3,11 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/strings.h"
+
 namespace zx::catalogue {
 namespace {
 
 // Names of up to 260 characters and their terminator.
 constexpr DWORD kNameBuffer = 261;
+// The longest value name the registry holds (16,383 UTF-16 units), in the
+// code page's bytes, and its terminator.
+constexpr DWORD kLongNameBuffer = 3 * 16383 + 1;
 
 }  // namespace
 
@@ -129,6 +134,18 @@ bool RegistryKey::NextValue(DWORD& index, std::string& name, bool includeUnnamed
   }
 }
 
+bool RegistryKey::NextValueAnyName(DWORD& index, std::string& name) {
+  if (NextValue(index, name, true)) return true;
+  if (lastError != ERROR_MORE_DATA) return false;
+  std::vector<char> buffer(kLongNameBuffer);
+  DWORD length = kLongNameBuffer;
+  lastError = registry_.EnumValue(handle, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+  if (lastError != ERROR_SUCCESS) return false;
+  ++index;
+  name.assign(buffer.data(), length);
+  return true;
+}
+
 bool RegistryKey::DeleteSubKey(const std::string& name, bool recursive) {
   RegistryKey child(registry_);
   child.Open(handle, name, KEY_ALL_ACCESS);
@@ -138,17 +155,11 @@ bool RegistryKey::DeleteSubKey(const std::string& name, bool recursive) {
 }
 
 bool RegistryKey::DeleteKey(bool recursive) {
-  if (recursive) {
-    for (;;) {
-      DWORD index = 0;
-      std::string subkey;
-      if (!NextSubkey(index, subkey)) break;
-      if (!DeleteSubKey(subkey, true)) break;
-    }
-  }
+  // The tree goes through the registry's own tree deletion, which answers
+  // the first failure met (a full disk is not a key that has subkeys left).
   const std::string path = keyPath;
   Close();
-  lastError = registry_.DeleteKey(rootKey, path.c_str());
+  lastError = recursive ? registry_.DeleteTree(rootKey, path.c_str()) : registry_.DeleteKey(rootKey, path.c_str());
   return lastError == ERROR_SUCCESS;
 }
 
@@ -171,12 +182,14 @@ void NoteEnumerationEnd(LONG* failure, const RegistryKey& key) {
 
 }  // namespace
 
-int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisting, LONG* failure) {
+int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisting, LONG* failure,
+                  const char* except) {
   platform::Registry& registry = source.Registry();
   int copied = 0;
   DWORD index = 0;
   std::string name;
-  while (source.NextValue(index, name, true)) {
+  while (source.NextValueAnyName(index, name)) {
+    if (except && platform::EqualNoCase(name, except)) continue;
     if (keepExisting && destination.ValueExists(name.c_str())) continue;
     const DWORD size = source.ValueSize(name.c_str());
     std::vector<BYTE> data(size + 32);
@@ -208,7 +221,13 @@ struct CopyLevel {
   RegistryKey destination;
   bool created = false;
   DWORD nextSubkey = 0;
+  std::string relative;  // below the copied key
 };
+
+// The value left out of one level's copy, if any.
+const char* Excepted(const CopyException* except, const std::string& relative) {
+  return except && platform::EqualNoCase(except->key, relative) ? except->value : nullptr;
+}
 
 // Opens source (below sourceParent) and destination (below
 // destinationParent), making the destination when missing; false, with the
@@ -231,13 +250,14 @@ bool OpenLevel(CopyLevel& level, HKEY sourceParent, const std::string& source, H
 // levels instead of recursion: the depth of the tree costs neither stack nor
 // path length.
 int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
-                HKEY destinationRoot, platform::Registry& registry, LONG* failure) {
+                HKEY destinationRoot, platform::Registry& registry, LONG* failure, const CopyException* except) {
   std::vector<std::unique_ptr<CopyLevel>> levels;
   levels.push_back(std::make_unique<CopyLevel>(registry));
   if (!OpenLevel(*levels.back(), sourceRoot, sourcePath, destinationRoot,
                  destinationPath ? *destinationPath : sourcePath, failure))
     return 0;
-  int copied = CopyKeyValues(levels.back()->source, levels.back()->destination, !levels.back()->created, failure);
+  int copied = CopyKeyValues(levels.back()->source, levels.back()->destination, !levels.back()->created, failure,
+                             Excepted(except, std::string()));
   std::string name;
   while (!levels.empty()) {
     CopyLevel& parent = *levels.back();
@@ -248,8 +268,10 @@ int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::strin
     }
     try {
       auto child = std::make_unique<CopyLevel>(registry);
+      child->relative = JoinPath(parent.relative, name);
       if (!OpenLevel(*child, parent.source.Handle(), name, parent.destination.Handle(), name, failure)) continue;
-      copied += CopyKeyValues(child->source, child->destination, !child->created, failure);
+      copied += CopyKeyValues(child->source, child->destination, !child->created, failure,
+                              Excepted(except, child->relative));
       levels.push_back(std::move(child));
     } catch (const std::bad_alloc&) {
       // An exhausted resource aborts only this subtree.

@@ -35,6 +35,9 @@ class RegistryKey {
 
   bool NextSubkey(DWORD& index, std::string& name);
   bool NextValue(DWORD& index, std::string& name, bool includeUnnamed);
+  // As NextValue with the unnamed value, for every name the registry holds:
+  // a name too long for NextValue's buffer is read through a larger one.
+  bool NextValueAnyName(DWORD& index, std::string& name);
 
   bool DeleteSubKey(const std::string& name, bool recursive);
   bool DeleteKey(bool recursive);
@@ -62,13 +65,23 @@ std::string JoinPath(const std::string& first, const std::string& second);
 // their data. Answers the number of values written; *failure, when given and
 // still ERROR_SUCCESS, receives the first registry failure met on the way, so
 // that a caller can tell a whole copy from a partial one.
+// With except, the value except->value of the key except->key (a path below
+// the copied key, "" for the key itself, compared without regard to case)
+// is left out: a commit mark that the caller writes once the copy is whole.
+struct CopyException {
+  std::string key;
+  const char* value = nullptr;
+};
 int CopyKeyTree(const std::string& sourcePath, HKEY sourceRoot, const std::string* destinationPath,
                 HKEY destinationRoot, platform::Registry& registry = platform::SystemRegistry(),
-                LONG* failure = nullptr);
+                LONG* failure = nullptr, const CopyException* except = nullptr);
 
 // Copies the values of one open key to another, the unnamed one included,
-// with their types; with keepExisting, values the destination has stay.
-// Answers the number written and notes the first failure as CopyKeyTree.
-int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisting, LONG* failure = nullptr);
+// whatever the length of their names, with their types; with keepExisting,
+// values the destination has stay; a value named `except` (when given) is
+// left out. Answers the number written and notes the first failure as
+// CopyKeyTree.
+int CopyKeyValues(RegistryKey& source, RegistryKey& destination, bool keepExisting, LONG* failure = nullptr,
+                  const char* except = nullptr);
 
 }  // namespace zx::catalogue

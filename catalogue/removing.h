@@ -32,9 +32,13 @@ LONG DeleteFolderTree(platform::FileSystem& files, const std::string& folder);
 // the first one again and again until none is left. Answers the first
 // failure; ERROR_SUCCESS when none is left.
 LONG DeleteDirectionKeys(RegistryKey& directionsKey);
-// The keys of a base registered where the record says: its direction keys,
-// then its base key with everything below it. kBaseNotRegistered when the
-// base key is not there any more.
+// Deletes the commit mark ("EdBasePath") of the base whose key is open.
+// ERROR_SUCCESS when it is gone or was never there.
+LONG DeleteBaseMark(RegistryKey& baseKey);
+// The keys of a base registered where the record says: its mark, then its
+// base key with everything below it. kBaseNotRegistered when the base key is
+// not there any more. When the keys cannot be deleted the mark is written
+// again if it can be, so that the base stays listed.
 HRESULT DeleteBaseKeys(platform::Registry& registry, const BaseRecord& record);
 
 // The base's own key: its regKey with the text "Directions" taken out, and

@@ -4,6 +4,7 @@
 #include "catalogue/folder_guard.h"
 #include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
+#include "catalogue/registry_layout.h"
 #include "catalogue/write_status.h"
 #include "objects/base_object.h"
 #include "objects/clone_direction.h"
@@ -43,6 +44,8 @@ HRESULT BaseObject::AddDirection(LONG nDirID, BSTR GenDict, LONG nLicNumb, IUnkn
     if (FAILED(cloned)) return cloned;
     installStatus =
         InstallDirectionFiles(*catalogue, *record, *systemRecord, direction, platform::FromBstr(GenDict), nLicNumb);
+    // Listed from its mark on, once its folder and files are in place.
+    if (SUCCEEDED(installStatus)) installStatus = CommitDirection(*catalogue, *record, direction);
     record->directions.Append(std::move(direction));
     installed = true;
   }
@@ -71,9 +74,9 @@ HRESULT BaseObject::RemoveDirection(LONG nDirID) {
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return lock.Status();
 
-  // The key first: a process killed after it leaves an unlisted folder, never
-  // a listed direction without its files. A key that has gone already is no
-  // failure.
+  // The key first, its mark before the rest: a process killed after it
+  // leaves an unlisted folder, never a listed direction without its files.
+  // A key that has gone already is no failure.
   const long position = FindDirection(nDirID);
   const catalogue::DirectionRecord removed = record->directions[static_cast<std::size_t>(position)];
   {
@@ -83,7 +86,16 @@ HRESULT BaseObject::RemoveDirection(LONG nDirID) {
     catalogue::RegistryKey key(catalogue->Registry());
     status = catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(*record), removed.regKey, key);
     if (SUCCEEDED(status)) {
-      if (!key.DeleteKey(true)) return catalogue::FromWin32(key.LastError());
+      const LONG unmarked = catalogue->Registry().DeleteValue(key.Handle(), catalogue::layout::kPrefix);
+      if (unmarked != ERROR_SUCCESS && unmarked != ERROR_FILE_NOT_FOUND) return catalogue::FromWin32(unmarked);
+      if (!key.DeleteKey(true)) {
+        const LONG failure = key.LastError();
+        // Listed again with its mark when the registry lets it be written.
+        catalogue::RegistryKey again(catalogue->Registry());
+        if (SUCCEEDED(catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(*record), removed.regKey, again)))
+          again.WriteString(catalogue::layout::kPrefix, removed.prefix);
+        return catalogue::FromWin32(failure);
+      }
     } else if (status != catalogue::FromWin32(ERROR_FILE_NOT_FOUND)) {
       return status;
     }

@@ -1,10 +1,11 @@
 // Moving a base between public and private: its registry entries go from
 // one root to the other; its folder, files and key paths stay.
 //
-// The entries are copied to the new root first and deleted from the old one
-// after: a process killed in between leaves the base listed under both roots
-// with the same folder, which a later removal of either keeps, since the
-// other still names it. A failure on the way leaves the base where it was.
+// The entries are copied to the new root without the commit mark, which is
+// written once the copy is whole; then the old entries lose their mark and
+// go. A process killed on the way leaves at most an unlisted copy, or the
+// base whole under both roots for a moment, where the loading lists it once.
+// A failure on the way leaves the base where it was.
 #include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
@@ -14,23 +15,30 @@
 #include "objects/gen_dict.h"
 #include "objects/object_status.h"
 #include "platform/bases_lock.h"
+#include "platform/strings.h"
 
 namespace zx::objects {
 namespace {
 
-// Whether every key and value below path under `from` is also under `to`:
-// a copy that the registry refused (a user who may not write below
-// HKEY_LOCAL_MACHINE) leaves something out.
-bool TreeCopied(platform::Registry& registry, const std::string& path, HKEY from, HKEY to) {
+// The commit mark, in the base's "Directions" key.
+const catalogue::CopyException kMark{catalogue::layout::kDirections, catalogue::layout::kBasePath};
+
+// Whether every key and value below path under `from` but the mark is also
+// under `to`: a copy that the registry refused (a user who may not write
+// below HKEY_LOCAL_MACHINE) leaves something out.
+bool TreeCopied(platform::Registry& registry, const std::string& path, HKEY from, HKEY to,
+                const std::string& relative = std::string()) {
   catalogue::RegistryKey source(registry);
   if (!source.Open(from, path, KEY_READ)) return source.LastError() == ERROR_FILE_NOT_FOUND;
   catalogue::RegistryKey target(registry);
   if (!target.Open(to, path, KEY_READ)) return false;
+  const bool markHere = platform::EqualNoCase(relative, kMark.key);
   std::string name;
-  for (DWORD index = 0; source.NextValue(index, name, true);)
-    if (!target.ValueExists(name.c_str())) return false;
+  for (DWORD index = 0; source.NextValueAnyName(index, name);)
+    if (!(markHere && platform::EqualNoCase(name, kMark.value)) && !target.ValueExists(name.c_str())) return false;
   for (DWORD index = 0; source.NextSubkey(index, name);)
-    if (!TreeCopied(registry, catalogue::JoinPath(path, name), from, to)) return false;
+    if (!TreeCopied(registry, catalogue::JoinPath(path, name), from, to, catalogue::JoinPath(relative, name)))
+      return false;
   return true;
 }
 
@@ -39,24 +47,20 @@ bool KeyExists(platform::Registry& registry, HKEY root, const std::string& path)
   return key.Open(root, path, KEY_READ);
 }
 
-void DeleteTree(platform::Registry& registry, HKEY root, const std::string& path) {
+// Takes away a copy made under a root: its mark first, then its keys.
+void DeleteCopy(platform::Registry& registry, HKEY root, const std::string& path) {
   catalogue::RegistryKey key(registry);
-  if (key.Open(root, path, KEY_ALL_ACCESS)) key.DeleteKey(true);
+  if (!key.Open(root, path, KEY_ALL_ACCESS)) return;
+  catalogue::DeleteBaseMark(key);
+  key.DeleteKey(true);
 }
 
-// The base's entries under the root of the open base key: its direction
-// keys, then the base key with what is left below it.
-LONG DeleteEntries(platform::Registry& registry, catalogue::RegistryKey& baseKey) {
-  {
-    catalogue::RegistryKey directions(registry);
-    if (directions.Open(baseKey.Handle(), catalogue::layout::kDirections, KEY_ALL_ACCESS)) {
-      const LONG failure = catalogue::DeleteDirectionKeys(directions);
-      if (failure != ERROR_SUCCESS) return failure;
-    } else if (directions.LastError() != ERROR_FILE_NOT_FOUND) {
-      return directions.LastError();
-    }
-  }
-  return baseKey.DeleteKey(true) ? ERROR_SUCCESS : baseKey.LastError();
+LONG WriteMark(platform::Registry& registry, HKEY root, const std::string& baseKey, const std::string& basePath) {
+  catalogue::RegistryKey directions(registry);
+  if (!directions.Open(root, catalogue::JoinPath(baseKey, catalogue::layout::kDirections), KEY_ALL_ACCESS) ||
+      !directions.WriteString(catalogue::layout::kBasePath, basePath))
+    return directions.LastError();
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -84,21 +88,29 @@ HRESULT BaseObject::put_Public(LONG newVal) {
   const bool leftOver = KeyExists(registry, newRoot, baseKey);
 
   LONG failure = ERROR_SUCCESS;
-  catalogue::CopyKeyTree(std::string(), oldKey.Handle(), &baseKey, newRoot, registry, &failure);
+  catalogue::CopyKeyTree(std::string(), oldKey.Handle(), &baseKey, newRoot, registry, &failure, &kMark);
   // The entries under the old root are then the only whole ones: they stay,
   // and so does isPublic.
-  if (failure != ERROR_SUCCESS || !TreeCopied(registry, baseKey, oldRoot, newRoot)) {
-    if (!leftOver) DeleteTree(registry, newRoot, baseKey);
+  const bool whole = failure == ERROR_SUCCESS && TreeCopied(registry, baseKey, oldRoot, newRoot);
+  if (whole) failure = WriteMark(registry, newRoot, baseKey, record->basePath);
+  if (!whole || failure != ERROR_SUCCESS) {
+    if (!leftOver) DeleteCopy(registry, newRoot, baseKey);
     return failure != ERROR_SUCCESS ? catalogue::FromWin32(failure) : E_FAIL;
   }
 
-  failure = DeleteEntries(registry, oldKey);
+  failure = catalogue::DeleteBaseMark(oldKey);
+  if (failure == ERROR_SUCCESS && !oldKey.DeleteKey(true)) {
+    failure = oldKey.LastError();
+    // Unlisted, the old entries would be only a leftover: they get their
+    // mark back while the move is taken back.
+    WriteMark(registry, oldRoot, baseKey, record->basePath);
+  }
   if (failure != ERROR_SUCCESS) {
     // Whatever went under the old root comes back from the copy, which then
     // goes; the base stays where it was.
     LONG restored = ERROR_SUCCESS;
     catalogue::CopyKeyTree(baseKey, newRoot, nullptr, oldRoot, registry, &restored);
-    if (restored == ERROR_SUCCESS && !leftOver) DeleteTree(registry, newRoot, baseKey);
+    if (restored == ERROR_SUCCESS && !leftOver) DeleteCopy(registry, newRoot, baseKey);
     return catalogue::FromWin32(failure);
   }
   record->isPublic = newVal;

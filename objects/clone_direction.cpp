@@ -60,15 +60,14 @@ HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::B
   LONG failure = ERROR_SUCCESS;
   if (!existed && !target.Create(directions.Handle(), subkey, nullptr, 0, KEY_ALL_ACCESS, nullptr)) {
     failure = target.LastError();
-  } else if (!hasPrefix && !target.WriteString(layout::kPrefix, direction.prefix)) {
-    failure = target.LastError();
   } else if (!target.WriteString(layout::kBasePath, direction.path)) {
     failure = target.LastError();
   } else {
-    catalogue::CopyKeyTree(source.regKey, HKEY_LOCAL_MACHINE, &subkey, directions.Handle(), registry, &failure);
+    const catalogue::CopyException mark{std::string(), layout::kPrefix};
+    catalogue::CopyKeyTree(source.regKey, HKEY_LOCAL_MACHINE, &subkey, directions.Handle(), registry, &failure,
+                           &mark);
     direction.genDict = target.ReadString(layout::kGenDict, "");
     direction.name = target.ReadString(layout::kName, "");
-    direction.prefix = target.ReadString(layout::kPrefix, "");
   }
   if (failure != ERROR_SUCCESS) {
     if (!existed) target.DeleteKey(true);
@@ -79,6 +78,19 @@ HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::B
   // In the record only: the registry gets "NeedRebuild" with a general
   // dictionary.
   direction.needRebuild = 1;
+  return S_OK;
+}
+
+HRESULT CommitDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
+                        const catalogue::DirectionRecord& direction) {
+  catalogue::RegistryKey baseKey(catalogue.Registry());
+  HRESULT status = catalogue::OpenRegisteredBase(record, baseKey);
+  if (FAILED(status)) return status;
+  catalogue::RegistryKey key(catalogue.Registry());
+  status = catalogue::OpenBelowBase(baseKey, catalogue::RegisteredKeyPath(record), direction.regKey, key);
+  if (FAILED(status)) return status;
+  if (key.ValueExists(catalogue::layout::kPrefix)) return S_OK;
+  if (!key.WriteString(catalogue::layout::kPrefix, direction.prefix)) return catalogue::FromWin32(key.LastError());
   return S_OK;
 }
 

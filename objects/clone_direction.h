@@ -15,14 +15,19 @@ const catalogue::DirectionRecord* SystemDirection(const catalogue::BaseRecord& s
 
 // Fills the new direction (its dirId set) from the system base's direction
 // source: its folder inside the base's folder is made first, then its key
-// below the base's "Directions" key with "Prefix" and "EdBasePath" before
-// anything else, so that the direction is never listed naming a folder not
-// its own; then the rest of the system direction's key tree is copied, and
-// name, prefix and general dictionary are read back. Values a key already
-// there holds stay. Call it under the bases lock. A failure is answered as
-// its status, with the key and folder made here taken away again.
+// below the base's "Directions" key with "EdBasePath", then the rest of the
+// system direction's key tree but "Prefix", the direction's commit mark,
+// which CommitDirection writes once the direction's files are in place;
+// name and general dictionary are read back. Values a key already there
+// holds stay. Call it under the bases lock. A failure is answered as its
+// status, with the key and folder made here taken away again.
 HRESULT CloneSystemDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
                              const catalogue::DirectionRecord& source, catalogue::DirectionRecord& direction);
+
+// Writes the direction's "Prefix", from which on the loading lists it; a
+// key that had one keeps it.
+HRESULT CommitDirection(catalogue::Catalogue& catalogue, const catalogue::BaseRecord& record,
+                        const catalogue::DirectionRecord& direction);
 
 // Deletes every file in the folder and in its subfolders at any depth, and
 // the emptied subfolders; the folder itself stays. Links are removed as

@@ -33,31 +33,56 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   // The record takes the new values once the registry holds them.
   std::string genDict = direction->genDict;
   std::int32_t needRebuild = direction->needRebuild;
+  // Also right for a path without a final backslash.
+  const std::string target = direction->path + "\\gendict." + direction->prefix;
+  // The file there before is kept aside until the registry holds the new
+  // values, and comes back when it cannot.
+  const std::string aside = target + ".previous";
+  files.RemoveFile(aside);
+  const bool keptAside = files.FileExists(target) && files.MoveEntry(target, aside);
+  const auto dropAside = [&] {
+    if (keptAside) files.RemoveFile(aside);
+  };
   platform::FreeUnusedLibraries();
   try {
     const std::string source = platform::FromBstr(GenDict);
-    // Also right for a path without a final backslash.
-    const std::string target = direction->path + "\\gendict." + direction->prefix;
     if (!source.empty()) {
-      if (!files.CopyOneFile(source, target, false)) return E_FAIL;
-      // On failure the copied file stays; the record and registry do not change.
+      if (!files.CopyOneFile(source, target, false)) {
+        if (keptAside) files.MoveEntry(aside, target);
+        return E_FAIL;
+      }
+      // When the engine refuses it, the copied file stays; the record and
+      // registry do not change.
       genDict = OpenWithEngine(target, nLicNumb);
       needRebuild = 1;
     } else {
       const std::string defaultFile = defaultDictFolder_ + direction->prefix + "\\gendict." + direction->prefix;
-      if (!files.CopyOneFile(defaultFile, target, false)) return catalogue::FromWin32(static_cast<LONG>(files.LastError()));
+      if (!files.CopyOneFile(defaultFile, target, false)) {
+        const LONG error = static_cast<LONG>(files.LastError());
+        if (keptAside) files.MoveEntry(aside, target);
+        return catalogue::FromWin32(error);
+      }
       genDict = defaultGenDict_;
     }
   } catch (const EngineFailure&) {
+    dropAside();
     return E_FAIL;
   } catch (const std::bad_alloc&) {
+    dropAside();
     return E_FAIL;
   }
   platform::FreeUnusedLibraries();
 
   if (!key.WriteString(catalogue::layout::kGenDict, genDict) ||
-      !key.WriteNumber(catalogue::layout::kNeedRebuild, needRebuild))
-    return catalogue::FromWin32(key.LastError());
+      !key.WriteNumber(catalogue::layout::kNeedRebuild, needRebuild)) {
+    const LONG failure = key.LastError();
+    // The file copied goes, and the one there before comes back: the
+    // direction is as it was.
+    files.RemoveFile(target);
+    if (keptAside) files.MoveEntry(aside, target);
+    return catalogue::FromWin32(failure);
+  }
+  dropAside();
   direction->genDict = std::move(genDict);
   direction->needRebuild = needRebuild;
   return S_OK;

@@ -5,6 +5,8 @@
 #include "catalogue/registered_base.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
+#include "catalogue/write_status.h"
+#include "objects/gen_dict.h"
 #include "objects/object_status.h"
 #include "platform/strings.h"
 
@@ -93,13 +95,14 @@ HRESULT DirectionObject::put_NeedRebuild(LONG newVal) {
   const std::shared_ptr<catalogue::BaseRecord> base = baseRecord_.Lock();
   const std::shared_ptr<catalogue::Catalogue> catalogue = catalogue_.lock();
   if (!direction || !base || !catalogue) return kRecordGone;
-  direction->needRebuild = newVal;
-  // Not reported when the key cannot be opened or written: the record keeps
-  // the value.
+  // The record takes the value once the registry holds it; a direction that
+  // another program removed is not written again.
+  catalogue::RegistryKey baseKey(catalogue->Registry());
   catalogue::RegistryKey key(catalogue->Registry());
-  key.Open(catalogue::BaseRoot(*base), direction->regKey, KEY_ALL_ACCESS);
-  key.WriteNumber(catalogue::layout::kNeedRebuild, newVal);
-  key.Close();
+  const HRESULT opened = OpenDirectionKey(*base, direction->regKey, baseKey, key);
+  if (FAILED(opened)) return opened;
+  if (!key.WriteNumber(catalogue::layout::kNeedRebuild, newVal)) return catalogue::FromWin32(key.LastError());
+  direction->needRebuild = newVal;
   return S_OK;
 }
 

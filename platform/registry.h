@@ -38,6 +38,12 @@ class Registry {
                          BYTE* data, DWORD* size) = 0;
   virtual LONG DeleteKey(HKEY key, const char* subKey) = 0;
   virtual LONG DeleteValue(HKEY key, const char* name) = 0;
+  // Deletes the key with everything below it (RegDeleteTreeA with a subkey).
+  // Answers the first failure met; what could not be deleted stays. This
+  // form walks the tree through the calls above, deepest keys first; the
+  // Linux store deletes a whole tree in one transaction, so that a process
+  // killed meanwhile leaves all of it or none.
+  virtual LONG DeleteTree(HKEY key, const char* subKey);
 };
 
 // A key opened through a Registry, closed through it when the owner goes.

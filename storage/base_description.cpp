@@ -188,12 +188,14 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
 }
 
 void RegisterDescription(const catalogue::Catalogue& catalogue, BaseRecord& record) {
-  // A stored identifier registered already has its entry written again.
-  Check(catalogue::RegisterBase(catalogue, record, true));
+  // A stored identifier registered already has its entry written again. The
+  // base is listed from its mark on, written once its directions are.
+  Check(catalogue::RegisterBase(catalogue, record, true, false));
   BaseRecord system;
   catalogue.GetCopy(0, system);
   for (DirectionRecord& direction : record.directions)
     Check(RegisterLoadedDirection(catalogue, record, system, direction));
+  Check(catalogue::CommitBase(catalogue, record));
 }
 
 HRESULT ReadBaseInfo(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {

@@ -92,6 +92,10 @@ class RegistryStore {
   // ERROR_ACCESS_DENIED when it has subkeys, is the root or the store is
   // read-only; ERROR_FILE_NOT_FOUND for a missing one in any store.
   LONG DeleteKey(KeyId from, const std::vector<std::string>& parts);
+  // Deletes the key the parts name with every key and value below it, in one
+  // transaction: all of it goes, or nothing. ERROR_ACCESS_DENIED for the
+  // root or a read-only store; ERROR_FILE_NOT_FOUND for a missing key.
+  LONG DeleteTree(KeyId from, const std::vector<std::string>& parts);
 
   // Subkey names and values in the registry's order.
   LONG Subkeys(KeyId key, std::vector<std::string>* names);

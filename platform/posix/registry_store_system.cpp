@@ -96,6 +96,7 @@ class StoreRegistry final : public Registry {
                  DWORD* size) override;
   LONG DeleteKey(HKEY key, const char* subKey) override;
   LONG DeleteValue(HKEY key, const char* name) override;
+  LONG DeleteTree(HKEY key, const char* subKey) override;
 
   void Reset();
 
@@ -422,6 +423,20 @@ LONG StoreRegistry::DeleteKey(HKEY key, const char* subKey) {
     status = Use(key, 0, &entry, &now);
     if (status != ERROR_SUCCESS) return status;
     return entry->store->DeleteKey(entry->key, parts);
+  });
+}
+
+LONG StoreRegistry::DeleteTree(HKEY key, const char* subKey) {
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LONG {
+    std::vector<std::string> parts;
+    LONG status = registry_store::SplitKeyPath(subKey, &parts);
+    if (status != ERROR_SUCCESS) return status;
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    status = Use(key, 0, &entry, &now);
+    if (status != ERROR_SUCCESS) return status;
+    return entry->store->DeleteTree(entry->key, parts);
   });
 }
 

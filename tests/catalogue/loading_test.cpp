@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
+
 #include "catalogue/catalogue.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/registry_seed.h"
@@ -82,19 +85,84 @@ TEST_F(LoadingTest, PublicThenPrivateBasesInEnumerationOrder) {
   EXPECT_EQ(catalogue.bases[1].isDefault, 0);
 }
 
-TEST_F(LoadingTest, BaseWithoutDirectionsKeyAndUnreadableDirection) {
+// A base and a direction each have one commit mark, written last when they
+// are made and deleted first when they go ("EdBasePath" of the base's
+// "Directions" key, "Prefix" of the direction's key): what lacks it was left
+// half made or half removed, and is not listed.
+TEST_F(LoadingTest, OnlyWholeBasesAndDirectionsAreListed) {
+  test::SeedSystemBase("System", "C:\\S", "C:\\S\\F", {});
   test::SetString(HKEY_LOCAL_MACHINE, std::string(kBasesKey) + "\\" + kPublicA, "NAME", "Bare");
-  test::CreateKey(HKEY_LOCAL_MACHINE, std::string(kBasesKey) + "\\" + kPublicB + "\\Directions\\empty");
+  test::SeedBase(true, kPublicB, "Marked", "C:\\B\\b",
+                 {{"whole", "Whole", "wh", "1A", "g", 0}, {"cut", "Cut", "cu", "1B", "g", 0}});
+  const std::string directions = std::string(kBasesKey) + "\\" + kPublicB + "\\Directions";
+  test::DeleteValue(HKEY_LOCAL_MACHINE, directions + "\\cut", "Prefix");
+  test::CreateKey(HKEY_LOCAL_MACHINE, directions + "\\empty");
+  // A private base whose mark is there but empty.
+  test::SeedBase(false, kPrivate, "Empty mark", "", {});
   const Catalogue catalogue = Loaded();
-  ASSERT_EQ(catalogue.bases.size(), 3u);
-  EXPECT_EQ(catalogue.bases[1].name, "Bare");
-  EXPECT_TRUE(catalogue.bases[1].basePath.empty());
-  EXPECT_EQ(catalogue.bases[1].directions.size(), 0u);
-  ASSERT_EQ(catalogue.bases[2].directions.size(), 1u);
-  const DirectionRecord& empty = catalogue.bases[2].directions[0];
-  EXPECT_EQ(empty.dirId, 0);
-  EXPECT_EQ(empty.path, "\\\\");
-  EXPECT_TRUE(empty.name.empty());
+  ASSERT_EQ(catalogue.bases.size(), 2u);
+  EXPECT_EQ(catalogue.bases[1].uuid, kPublicB);
+  ASSERT_EQ(catalogue.bases[1].directions.size(), 1u);
+  EXPECT_EQ(catalogue.bases[1].directions[0].name, "Whole");
+  EXPECT_EQ(catalogue.Failure().status, S_OK);
+}
+
+TEST_F(LoadingTest, ABaseUnderBothRootsIsListedOnce) {
+  test::SeedSystemBase("System", "C:\\S", "C:\\S\\F", {});
+  struct Case {
+    const char* what;
+    bool publicWhole;
+    bool privateWhole;
+    int listedPublic;  // -1: not listed
+  } cases[] = {
+      {"both whole: the machine-wide one", true, true, 1},
+      {"only the private one whole", false, true, 0},
+      {"only the public one whole", true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::DeleteTree(HKEY_LOCAL_MACHINE, kBasesKey);
+    test::DeleteTree(HKEY_CURRENT_USER, kBasesKey);
+    test::SeedBase(true, kPublicA, "Public copy", "C:\\B\\a", {{"d", "Dir", "pa", "1", "g", 0}});
+    // The identifier in lower case: identifiers compare without regard to case.
+    std::string lower = kPublicA;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    test::SeedBase(false, lower, "Private copy", "C:\\B\\a", {});
+    if (!c.publicWhole)
+      test::DeleteValue(HKEY_LOCAL_MACHINE, std::string(kBasesKey) + "\\" + kPublicA + "\\Directions", "EdBasePath");
+    if (!c.privateWhole)
+      test::DeleteValue(HKEY_CURRENT_USER, std::string(kBasesKey) + "\\" + lower + "\\Directions", "EdBasePath");
+    const Catalogue catalogue = Loaded();
+    ASSERT_EQ(catalogue.bases.size(), 2u);
+    EXPECT_EQ(catalogue.bases[1].isPublic, c.listedPublic);
+    EXPECT_EQ(catalogue.bases[1].name, c.listedPublic ? "Public copy" : "Private copy");
+  }
+}
+
+// Values for which the registry layer defines a default read as that
+// default; they are no failure to read the catalogue, and edits go on.
+TEST_F(LoadingTest, ValuesTheLayerReadsAsDefaultsAreNoReadFailure) {
+  test::SeedSystemBase("System", "C:\\S", "C:\\S\\F", {});
+  const std::string direction = std::string(kBasesKey) + "\\" + kPublicA + "\\Directions\\d";
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"a REG_QWORD", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"a REG_SZ true", REG_SZ, {'t', 'r', 'u', 'e', 0}},
+      {"a long REG_BINARY", REG_BINARY, {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SeedBase(true, kPublicA, "Flagged", "C:\\B", {{"d", "Dir", "pa", "1", "g", 0}});
+    test::SetBinary(HKEY_LOCAL_MACHINE, direction, "NeedRebuild", c.bytes, c.type);
+    const Catalogue catalogue = Loaded();
+    EXPECT_EQ(catalogue.Failure().status, S_OK);
+    ASSERT_EQ(catalogue.bases.size(), 2u);
+    ASSERT_EQ(catalogue.bases[1].directions.size(), 1u);
+    EXPECT_EQ(catalogue.bases[1].directions[0].needRebuild, 0);
+  }
 }
 
 TEST_F(LoadingTest, DirectionIdentifiersAreHexadecimalText) {

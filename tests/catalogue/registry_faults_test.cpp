@@ -31,18 +31,16 @@ class RegistryFaultsTest : public test::MachineTest {
   FaultyRegistry faulty;
 };
 
-TEST_F(RegistryFaultsTest, AnUnreadableDirectionIsStillLoaded) {
+TEST_F(RegistryFaultsTest, AnUnreadableDirectionIsLeftOutAndTheFailureKept) {
   faulty.RefusePath(kBaseKey + "\\Directions\\a", ERROR_ACCESS_DENIED);
   Catalogue catalogue(WithFaults());
   catalogue.Load();
   ASSERT_EQ(catalogue.bases.size(), 2u);
   const BaseRecord& base = catalogue.bases[1];
-  ASSERT_EQ(base.directions.size(), 2u);
-  EXPECT_EQ(base.directions[0].dirId, 0);
-  EXPECT_TRUE(base.directions[0].name.empty());
-  EXPECT_EQ(base.directions[0].regKey, kBaseKey + "\\Directions\\a");
-  EXPECT_EQ(base.directions[0].path, "C:\\B\\\\");
-  EXPECT_EQ(base.directions[1].name, "B");
+  // Without its "Prefix" read there is no telling whether it is whole.
+  ASSERT_EQ(base.directions.size(), 1u);
+  EXPECT_EQ(base.directions[0].name, "B");
+  EXPECT_EQ(catalogue.Failure().status, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
   EXPECT_GT(faulty.InjectedFailures(), 0);
 }
 

@@ -89,6 +89,48 @@ TEST_F(DirectionFaultsTest, AddDirectionFailingAtAnyRegistryWriteLeavesNoDirecti
   }
 }
 
+// A disk that stays full refuses the taking back too: what is left is never
+// listed, and the next catalogue sees the base as it was.
+TEST_F(DirectionFaultsTest, OnADiskThatStaysFullNothingHalfMadeIsListed) {
+  struct Case {
+    const char* what;
+    RegistryCall call;
+    std::function<HRESULT()> run;
+  };
+  const Case cases[] = {
+      {"AddDirection", RegistryCall::SetValue, [&] { return Add(base.Get(), 2, EngineData("general.gd"), 0, nullptr); }},
+      {"AddDirection", RegistryCall::CreateKey, [&] { return Add(base.Get(), 2, "", 0, nullptr); }},
+      {"a move", RegistryCall::SetValue, [&] { return base->put_Public(0); }},
+      {"a move", RegistryCall::CreateKey, [&] { return base->put_Public(0); }},
+      {"RemoveDirection", RegistryCall::DeleteKey, [&] { return base->RemoveDirection(1); }},
+  };
+  for (const Case& c : cases) {
+    for (int nth = 1; nth <= 12; ++nth) {
+      SetUp();
+      const std::string what = std::string(c.what) + ", from write " + std::to_string(nth);
+      registry.FailCall(c.call, nth, kDiskFull, FaultyRegistry::kEveryCall);
+      const HRESULT status = c.run();
+      const bool failed = registry.InjectedFailures() > 0;
+      registry.ClearFaults();
+      ComPtr<component::CatalogueObject> next = component::CreateCatalogue();
+      ASSERT_EQ(next->State().bases.size(), 3u) << what;
+      const long at = next->State().IndexOfName("Public one");
+      ASSERT_GT(at, 0) << what;
+      const catalogue::BaseRecord& listed = next->State().bases[static_cast<std::size_t>(at)];
+      if (failed) {
+        EXPECT_EQ(status, HRESULT_FROM_WIN32(kDiskFull)) << what;
+        EXPECT_EQ(listed.isPublic, 1) << what;
+        ASSERT_EQ(listed.directions.size(), 1u) << what;
+        EXPECT_EQ(listed.directions[0].prefix, "er") << what;
+      }
+      for (const catalogue::DirectionRecord& direction : listed.directions)
+        EXPECT_TRUE(Files().FolderExists(direction.path)) << what << ": " << direction.regKey;
+      TearDown();
+      if (!failed) break;
+    }
+  }
+}
+
 TEST_F(DirectionFaultsTest, FailuresAreReportedAndChangeNothing) {
   struct Case {
     const char* what;
@@ -111,7 +153,7 @@ TEST_F(DirectionFaultsTest, FailuresAreReportedAndChangeNothing) {
       {"SetGenDict whose values cannot be written",
        [&] { registry.FailCall(RegistryCall::SetValue, 1, kDiskFull, FaultyRegistry::kEveryCall); },
        [&] { Bstr file(EngineData("general.gd")); return er->SetGenDict(file.Get(), 0); },
-       HRESULT_FROM_WIN32(kDiskFull), true},
+       HRESULT_FROM_WIN32(kDiskFull)},
       {"SetGenDict whose default file cannot be copied", [&] { files.RefusePath("\\gendict.er", kDiskFull); },
        [&] { Bstr none; return er->SetGenDict(none.Get(), 0); }, HRESULT_FROM_WIN32(kDiskFull)},
       {"a move whose copy cannot be made",

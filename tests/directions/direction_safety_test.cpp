@@ -47,11 +47,10 @@ class DirectionSafetyTest : public DirectionMachine {
 TEST_F(DirectionSafetyTest, ADirectionWhoseFolderIsNotItsOwnLosesOnlyItsKey) {
   struct Case {
     const char* what;
-    const char* prefix;  // empty: no "Prefix" value, as a killed AddDirection leaves it
+    const char* prefix;
     LONG dirId;
   };
   const Case cases[] = {
-      {"no prefix: the folder would be the base's own", "", 0},
       {"a prefix climbing out of the base", "..\\..\\Flex", 0x44},
       {"the prefix of another direction", "er", 0x45},
       {"a prefix naming the base itself", ".", 0x46},
@@ -69,21 +68,34 @@ TEST_F(DirectionSafetyTest, ADirectionWhoseFolderIsNotItsOwnLosesOnlyItsKey) {
   }
 }
 
+TEST_F(DirectionSafetyTest, ADirectionWithoutItsPrefixIsNotListed) {
+  // What a killed AddDirection leaves: its key without its commit mark,
+  // which check reports; no client sees it, and nothing removes it.
+  ASSERT_TRUE(BaseWithDirection("Stray", "", "43"));
+  const long at = reloaded->State().IndexOfName("Public one");
+  ASSERT_GT(at, 0);
+  const catalogue::BaseRecord& listed = reloaded->State().bases[static_cast<std::size_t>(at)];
+  for (const catalogue::DirectionRecord& direction : listed.directions) EXPECT_NE(direction.dirId, 0x43);
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, DirectionsKey(kPublicUuid) + "\\Stray"));
+  ExpectBaseFilesWhole("prefixless");
+}
+
 TEST_F(DirectionSafetyTest, ABaseWithoutAFolderGetsNoDirection) {
-  // A base key without its "Directions" key, as a killed registration leaves it.
+  // A base whose folder is a drive: a direction's folder would be the top
+  // of the drive.
   const std::string bare = "{CCCCCCCC-1111-2222-3333-000000000003}";
-  CreateKey(HKEY_LOCAL_MACHINE, BaseKey(bare));
+  SeedBase(true, bare, "Bare", "C:", {});
   reloaded = component::CreateCatalogue();
   LONG at = -1;
   for (std::size_t i = 0; i < reloaded->State().bases.size(); ++i)
     if (reloaded->State().bases[i].uuid == bare) at = static_cast<LONG>(i);
   ComPtr<IEDBase> nameless = BaseAt(*reloaded, Variant::I4(at));
   ASSERT_TRUE(nameless);
-  ASSERT_EQ(Text(nameless.Get(), &IEDBase::get_Path), "");
+  ASSERT_EQ(Text(nameless.Get(), &IEDBase::get_Path), "C:");
   ComPtr<IEDBaseDirection> direction;
   EXPECT_EQ(Add(nameless.Get(), 1, "", 0, &direction), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(direction);
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, BaseKey(bare) + "\\Directions"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, BaseKey(bare) + "\\Directions\\ER"));
   EXPECT_FALSE(Files().FolderExists("C:\\er"));
   EXPECT_FALSE(Files().FolderExists("\\er"));
 }

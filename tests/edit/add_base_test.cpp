@@ -64,6 +64,37 @@ TEST_F(AddBaseTest, NameIsMadeUniqueAmongAllBasesWithoutRegardToCase) {
   }
 }
 
+TEST_F(AddBaseTest, TheNameIsUniqueAmongTheBasesRegisteredNow) {
+  // Two programs loaded the catalogue before either added a base.
+  ComPtr<component::CatalogueObject> first = NewCatalogue();
+  ComPtr<component::CatalogueObject> second = NewCatalogue();
+  EnterEditMode(*first);
+  EnterEditMode(*second);
+  ComPtr<IEDBase> one = Add(*first, "Same", 1);
+  ComPtr<IEDBase> two = Add(*second, "same", 0);
+  ASSERT_TRUE(one);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(Text(one.Get(), &IEDBase::get_Name), "Same");
+  EXPECT_EQ(Text(two.Get(), &IEDBase::get_Name), "same(1)");
+}
+
+TEST_F(AddBaseTest, ASystemValueWithALongNameIsCopiedLikeAnyOther) {
+  // Value names may be far longer than the 260 characters a subkey
+  // enumeration holds.
+  const std::string longName(300, 'v');
+  SetString(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Zerode6DO", longName, "kept");
+  SetString(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Zerode6DO", "zAfter", "after");
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  EnterEditMode(*catalogue);
+  HRESULT status = E_FAIL;
+  ComPtr<IEDBase> base = Add(*catalogue, "Long", 1, &status);
+  ASSERT_EQ(status, S_OK);
+  ASSERT_TRUE(base);
+  const std::string key = kBasesKey + "\\" + catalogue->State().bases[catalogue->State().bases.size() - 1].uuid;
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, key, longName), "kept");
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, key, "zAfter"), "after");
+}
+
 TEST_F(AddBaseTest, PublicAndPrivateBasesAreRegisteredUnderTheirRoot) {
   SeedBase(true, "{00000000-0000-0000-0000-000000000001}", "Taken", "C:\\x", {});
   struct Case {

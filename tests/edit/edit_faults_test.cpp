@@ -90,6 +90,27 @@ TEST_F(EditFaultsTest, ARegistryFailureAtAnyWriteOfAddBaseIsAnsweredAndTakenBack
   }
 }
 
+TEST_F(EditFaultsTest, OnADiskThatStaysFullAnAddBaseLeavesNothingListed) {
+  // The disk refuses the taking back too: what is left is never listed.
+  for (const RegistryCall kind : {RegistryCall::CreateKey, RegistryCall::SetValue}) {
+    for (int nth = 1;; ++nth) {
+      SetUp();
+      const std::string what = "from write " + std::to_string(static_cast<int>(kind)) + "/" + std::to_string(nth);
+      FaultyRegistry registry;
+      FaultyFiles files;
+      const HRESULT status = AddThrough(registry, files, 0, [&] {
+        registry.FailCall(kind, nth, kDiskFull, FaultyRegistry::kEveryCall);
+      });
+      if (registry.InjectedFailures() == 0) {
+        EXPECT_EQ(status, S_OK) << what;
+        break;
+      }
+      EXPECT_EQ(status, HRESULT_FROM_WIN32(kDiskFull)) << what;
+      EXPECT_EQ(NewCatalogue()->State().bases.size(), 1u) << what;
+    }
+  }
+}
+
 TEST_F(EditFaultsTest, AStoreThatRefusesTheRootRegistersNothing) {
   // A user who may not write below HKEY_LOCAL_MACHINE adds a public base.
   FaultyRegistry registry;

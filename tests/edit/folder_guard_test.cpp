@@ -145,10 +145,12 @@ TEST_F(FolderGuardTest, ABaseListedUnderBothRootsKeepsItsFolderUntilTheLastGoes)
   SeedBaseWithFolder(false, kRogue, "Rogue");
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   EnterEditMode(*catalogue);
-  ASSERT_EQ(catalogue->State().bases.size(), 3u);
+  // Listed once, under HKEY_LOCAL_MACHINE.
+  ASSERT_EQ(catalogue->State().bases.size(), 2u);
+  EXPECT_EQ(catalogue->State().bases[1].isPublic, 1);
   EXPECT_EQ(catalogue->RemoveBase(*Variant::I4(1)), S_OK);
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kRogue));
-  EXPECT_TRUE(FileExists(FolderOf(kRogue) + "\\er\\gendict.er")) << "the private listing still names it";
+  EXPECT_TRUE(FileExists(FolderOf(kRogue) + "\\er\\gendict.er")) << "the private registration still names it";
 
   ComPtr<component::CatalogueObject> next = NewCatalogue();
   EnterEditMode(*next);

@@ -139,21 +139,21 @@ TEST_F(RemoveBaseTest, LaterBaseObjectsKeepTheirBase) {
   EXPECT_EQ(removed->get_Count(&value), objects::kRecordGone);
 }
 
-TEST_F(RemoveBaseTest, BaseWithoutFolderPathTouchesNoFolder) {
-  SeedBase(true, "{66666666-0000-0000-0000-000000000006}", "Pathless", "", {});
-  DeleteTree(HKEY_LOCAL_MACHINE, kBasesKey + "\\{66666666-0000-0000-0000-000000000006}\\Directions");
-  CreateKey(HKEY_LOCAL_MACHINE, kBasesKey + "\\{66666666-0000-0000-0000-000000000006}\\Directions");
+TEST_F(RemoveBaseTest, ABaseKeyWithoutItsMarkIsNotListedAndNotTouched) {
+  // What an add killed before its last write leaves: no "EdBasePath".
+  const std::string uuid = "{66666666-0000-0000-0000-000000000006}";
+  SeedBase(true, uuid, "Pathless", "", {});
+  DeleteTree(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + uuid + "\\Directions");
+  CreateKey(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + uuid + "\\Directions");
   FaultyFiles files;
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue({&platform::SystemRegistry(), &files});
   EnterEditMode(*catalogue);
-  const long at = catalogue->State().IndexOfName("Pathless");
-  ASSERT_GT(at, 0);
-  ASSERT_EQ(catalogue->State().bases[static_cast<std::size_t>(at)].basePath, "");
-  EXPECT_EQ(catalogue->RemoveBase(*Variant::I4(at)), S_OK);
+  EXPECT_EQ(catalogue->State().IndexOfName("Pathless"), -1);
+  EXPECT_EQ(catalogue->RemoveBase(*Variant::AdoptBstr(platform::ToBstr("Pathless"))), E_INVALIDARG);
   for (FileCall call : {FileCall::ListFolder, FileCall::RemoveFolder, FileCall::RemoveFile})
     EXPECT_EQ(files.Calls(call), 0) << static_cast<int>(call);
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kBasesKey + "\\{66666666-0000-0000-0000-000000000006}"));
-  EXPECT_EQ(catalogue->State().IndexOfName("Pathless"), -1);
+  // Left for check to report and check --repair to mend.
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + uuid));
 }
 
 TEST_F(RemoveBaseTest, DirectionKeyWithSubkeysStillGoesWithTheBaseKey) {

@@ -93,13 +93,16 @@ TEST_F(DirectionObjectTest, NeedRebuildOfTheSystemBaseGoesBelowTheMachineRoot) {
   EXPECT_EQ(test::GetDword(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Zerode6DO\\Directions\\1", "NeedRebuild"), 3u);
 }
 
-TEST_F(DirectionObjectTest, NeedRebuildWithoutItsKeyChangesOnlyTheRecord) {
+TEST_F(DirectionObjectTest, AFailedNeedRebuildWriteIsReportedAndChangesNothing) {
   ComPtr<IEDBaseDirection> direction = DirectionOf(base.Get(), Variant::I2(1));
+  LONG before = 0;
+  ASSERT_EQ(direction->get_NeedRebuild(&before), S_OK);
+  // Another program removed the direction: its key is not made again.
   test::DeleteTree(HKEY_LOCAL_MACHINE, kDirections + "\\x");
-  EXPECT_EQ(direction->put_NeedRebuild(9), S_OK);
+  EXPECT_EQ(direction->put_NeedRebuild(9), HRESULT_FROM_WIN32(ERROR_KEY_DELETED));
   LONG value = 0;
   EXPECT_EQ(direction->get_NeedRebuild(&value), S_OK);
-  EXPECT_EQ(value, 9);
+  EXPECT_EQ(value, before);
   EXPECT_FALSE(test::KeyExists(HKEY_LOCAL_MACHINE, kDirections + "\\x"));
 }
 

@@ -60,6 +60,13 @@ void SetBinary(HKEY root, const std::string& path, const std::string& name, cons
   Set(root, path, name, type, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
+void DeleteValue(HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = nullptr;
+  ASSERT_EQ(Reg().OpenKey(root, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS) << path;
+  EXPECT_EQ(Reg().DeleteValue(key, name.c_str()), ERROR_SUCCESS) << path << " " << name;
+  Reg().CloseKey(key);
+}
+
 void DeleteTree(HKEY root, const std::string& path) {
   HKEY key = nullptr;
   if (Reg().OpenKey(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;

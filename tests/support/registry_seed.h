@@ -14,6 +14,8 @@ void SetString(HKEY root, const std::string& path, const std::string& name, cons
 void SetDword(HKEY root, const std::string& path, const std::string& name, std::uint32_t value);
 void SetBinary(HKEY root, const std::string& path, const std::string& name, const std::vector<std::uint8_t>& bytes,
                DWORD type = REG_BINARY);
+// Deletes one value; the value must be there.
+void DeleteValue(HKEY root, const std::string& path, const std::string& name);
 // Deletes the key with everything below it; a missing key is fine.
 void DeleteTree(HKEY root, const std::string& path);
 bool KeyExists(HKEY root, const std::string& path);
