@@ -46,7 +46,11 @@ class Catalogue {
   // registry failure leaves out what it kept from being read and is kept in
   // Failure(), for the tool to report and for the operations that change
   // bases to refuse with (they cannot trust a catalogue read in part).
-  void Load();
+  //
+  // A base registered under both roots is listed once, under
+  // HKEY_LOCAL_MACHINE, unless everyRegistration asks for each whole
+  // registration (what the folder guards must see).
+  void Load(bool everyRegistration = false);
   const LoadFailure& Failure() const { return loadFailure_; }
 
   RecordList<BaseRecord> bases;

@@ -150,7 +150,7 @@ void LoadBases(Catalogue& catalogue, Loading& loading, int isPublic,
 
 }  // namespace
 
-void Catalogue::Load() {
+void Catalogue::Load(bool everyRegistration) {
   editMode = 0;
   editUser.clear();
   currentUser.clear();
@@ -163,7 +163,7 @@ void Catalogue::Load() {
   LoadBases(*this, loading, 1);
   std::unordered_set<std::string> listedPublic;
   for (std::size_t at = 1; at < bases.size(); ++at) listedPublic.insert(IdentityOf(bases[at].uuid));
-  LoadBases(*this, loading, 0, &listedPublic);
+  LoadBases(*this, loading, 0, everyRegistration ? nullptr : &listedPublic);
 }
 
 }  // namespace zx::catalogue

@@ -121,8 +121,9 @@ bool MayDeleteFolder(const Catalogue& catalogue, const std::string& folder, cons
   const Parts parts = FolderParts(folder);
   if (parts.size() < 2) return false;  // relative, or a drive root
   if (InUseBy(catalogue, parts, owner)) return false;
+  // Every whole registration, a base under both roots twice.
   Catalogue now(catalogue.Env());
-  now.Load();
+  now.Load(true);
   return !InUseBy(now, parts, owner);
 }
 

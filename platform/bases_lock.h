@@ -9,16 +9,27 @@
 // leaves the lock behind.
 //
 // A thread that holds the lock may take it again (an operation that calls
-// another one); other threads and processes wait.
+// another one); other threads and processes wait. Every local user of the
+// machine can take it: on Windows the mutex's security descriptor lets
+// every user wait on it and release it, whoever made it first.
+//
+// A wait that lasts about a second calls the wait notice, once, then goes
+// on waiting: a tool tells its user why nothing happens.
 #pragma once
 
 #include "platform/com.h"
 
 namespace zx::platform {
 
+// Called on the waiting thread, at most once per wait; it must not throw.
+using BasesLockWaitNotice = void (*)();
+// Sets the notice for the whole process (null: none).
+void SetBasesLockWaitNotice(BasesLockWaitNotice notice);
+
 class BasesLock {
  public:
-  // Waits until the lock is held, or until taking it has failed.
+  // Waits until the lock is held, or until taking it has failed. Throws
+  // nothing: an exhausted resource is its status, with nothing held.
   BasesLock();
   ~BasesLock();
   BasesLock(const BasesLock&) = delete;

@@ -10,16 +10,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
+#include "platform/bases_lock_wait.h"
 #include "platform/platform_root.h"
 #include "platform/posix/file_status.h"
 
 namespace zx::platform {
 namespace {
 
-std::recursive_mutex processLock;
+std::recursive_timed_mutex processLock;
 int depth = 0;     // guarded by processLock
 int lockFile = -1;  // open while depth > 0
 
@@ -42,34 +46,73 @@ int OpenLockFile(const std::string& path, const std::string& root) {
   return fd;
 }
 
+// Takes the flock, telling of the wait once it has lasted until the notice
+// is due (unless told already); answers flock's result.
+int LockFile(int fd, std::chrono::steady_clock::time_point noticeDue, bool* told) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return -1;
+    if (*told || std::chrono::steady_clock::now() >= noticeDue) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!*told) {
+    *told = true;
+    TellBasesLockWait();
+  }
+  int locked;
+  while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  return locked;
+}
+
 }  // namespace
 
 BasesLock::BasesLock() {
-  processLock.lock();
+  // Everything that allocates comes before the process's mutex is taken,
+  // so that nothing thrown can leave it held.
+  std::string root;
+  std::string path;
+  try {
+    root = Root();
+    path = root + "/bases.lock";
+  } catch (const std::bad_alloc&) {
+    status_ = E_OUTOFMEMORY;
+    return;
+  }
+  const auto noticeDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBasesLockNoticeMilliseconds);
+  bool told = false;
+  if (!processLock.try_lock_until(noticeDue)) {
+    told = true;
+    TellBasesLockWait();
+    processLock.lock();
+  }
   if (depth > 0) {
     ++depth;
     status_ = S_OK;
     return;
   }
-  const std::string root = Root();
-  const std::string path = root + "/bases.lock";
-  const int fd = OpenLockFile(path, root);
-  if (fd < 0) {
-    status_ = HRESULT_FROM_WIN32(files::ErrorFor(errno, path));
+  HRESULT failure = S_OK;
+  try {
+    const int fd = OpenLockFile(path, root);
+    if (fd < 0) {
+      failure = HRESULT_FROM_WIN32(files::ErrorFor(errno, path));
+    } else if (LockFile(fd, noticeDue, &told) != 0) {
+      const int error = errno;
+      close(fd);
+      failure = HRESULT_FROM_WIN32(files::ErrorFor(error, path));
+    } else {
+      lockFile = fd;
+      depth = 1;
+    }
+  } catch (const std::bad_alloc&) {
+    failure = E_OUTOFMEMORY;
+  }
+  if (failure != S_OK) {
     processLock.unlock();
+    status_ = failure;
     return;
   }
-  int locked;
-  while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (locked != 0) {
-    status_ = HRESULT_FROM_WIN32(files::ErrorFor(errno, path));
-    close(fd);
-    processLock.unlock();
-    return;
-  }
-  lockFile = fd;
-  depth = 1;
   status_ = S_OK;
 }
 

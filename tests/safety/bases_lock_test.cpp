@@ -9,6 +9,14 @@
 #include <string>
 #include <thread>
 
+#if defined(_WIN32)
+#include "platform/com.h"
+
+#include <aclapi.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "platform/bases_lock.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tool_process.h"
@@ -62,6 +70,66 @@ TEST(BasesLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
     EXPECT_FALSE(tool->Ended()) << "the tool went on while the lock was held";
   }
   EXPECT_EQ(tool->Wait(), 1);
+}
+
+TEST(BasesLockTest, TheToolTellsOfItsWaitAndGoesOn) {
+  FreshMachine();
+  SystemForTheTool system;
+  const std::string notice = "waiting for another program's change to the bases";
+  std::unique_ptr<ToolProcess> tool;
+  {
+    platform::BasesLock lock;
+    ASSERT_EQ(lock.Status(), S_OK);
+    tool = std::make_unique<ToolProcess>(std::vector<std::string>{"remove", "0"}, std::string(), true);
+    ASSERT_TRUE(tool->Started());
+    // Read until the tool has said it: it is waiting, and still running.
+    const std::string said = tool->ErrorsUntil(notice);
+    EXPECT_NE(said.find(notice), std::string::npos) << said;
+    EXPECT_FALSE(tool->Ended()) << "the tool went on while the lock was held";
+  }
+  // Released, it goes on: the system base is refused as ever.
+  const std::string rest = tool->ErrorsToEnd();
+  EXPECT_EQ(tool->Wait(), 1) << rest;
+  EXPECT_EQ(rest.find(notice), std::string::npos) << "told once";
+}
+
+TEST(BasesLockTest, EveryLocalUserCanTakeIt) {
+  FreshMachine();
+  platform::BasesLock lock;
+  ASSERT_EQ(lock.Status(), S_OK);
+#if defined(_WIN32)
+  // The mutex's descriptor lets every authenticated user wait on it and
+  // release it, whoever made it.
+  HANDLE mutex = OpenMutexA(READ_CONTROL, FALSE, "Global\\ZexEDBases.Bases");
+  ASSERT_TRUE(mutex);
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetSecurityInfo(mutex, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor),
+            ERROR_SUCCESS);
+  CloseHandle(mutex);
+  ASSERT_TRUE(dacl);
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID users = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0, &users));
+  DWORD granted = 0;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && EqualSid(&allowed->SidStart, users))
+      granted |= allowed->Mask;
+  }
+  FreeSid(users);
+  LocalFree(descriptor);
+  EXPECT_EQ(granted & (SYNCHRONIZE | MUTEX_MODIFY_STATE), static_cast<DWORD>(SYNCHRONIZE | MUTEX_MODIFY_STATE));
+#else
+  // The lock file can be opened for reading by every user, and a file
+  // opened for reading takes the lock.
+  struct stat status {};
+  ASSERT_EQ(stat((platform::Root() + "/bases.lock").c_str(), &status), 0);
+  EXPECT_NE(status.st_mode & S_IROTH, 0u);
+#endif
 }
 
 TEST(BasesLockTest, TheHoldingThreadTakesItAgainAndOthersWait) {

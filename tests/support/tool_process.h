@@ -17,6 +17,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 extern char** environ;
 #endif
 
@@ -48,11 +50,13 @@ inline int ExitCode(int status) {
 
 // The tool running as a process of its own, started with its command words
 // (in this program's platform root on Linux), its output thrown away (on
-// Linux its errors into errorsFile when one is named). Destroying it waits
-// for it to end.
+// Linux its errors into errorsFile when one is named); with readErrors its
+// error stream comes to this process through a pipe instead. Destroying it
+// waits for it to end.
 class ToolProcess {
  public:
-  explicit ToolProcess(const std::vector<std::string>& words, const std::string& errorsFile = std::string()) {
+  explicit ToolProcess(const std::vector<std::string>& words, const std::string& errorsFile = std::string(),
+                       bool readErrors = false) {
 #if defined(_WIN32)
     (void)errorsFile;
     std::string line = ToolCommand();
@@ -61,28 +65,76 @@ class ToolProcess {
     std::u16string wide = platform::ToUtf16(line);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    HANDLE writeEnd = nullptr;
+    if (readErrors) {
+      SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+      if (!CreatePipe(&errors_, &writeEnd, &inherited, 0)) return;
+      SetHandleInformation(errors_, HANDLE_FLAG_INHERIT, 0);
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+      startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+      startup.hStdError = writeEnd;
+    }
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &info)) {
+    if (CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, readErrors ? TRUE : FALSE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
       CloseHandle(info.hThread);
       process_ = info.hProcess;
     }
+    if (writeEnd) CloseHandle(writeEnd);
 #else
     std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
     args.insert(args.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (readErrors && pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.empty() ? "/dev/null" : errorsFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (readErrors) {
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, errorsFile.empty() ? "/dev/null" : errorsFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+    if (readErrors) {
+      close(pipeEnds[1]);
+      errors_ = pipeEnds[0];
+    }
 #endif
   }
-  ~ToolProcess() { Wait(); }
+  ~ToolProcess() {
+    Wait();
+#if defined(_WIN32)
+    if (errors_) CloseHandle(errors_);
+#else
+    if (errors_ >= 0) close(errors_);
+#endif
+  }
+
+  // Reads the error stream (readErrors) until it holds the text or ends;
+  // what it read. ErrorsToEnd reads until it ends.
+  std::string ErrorsToEnd() { return ErrorsUntil(std::string()); }
+  std::string ErrorsUntil(const std::string& text) {
+    std::string read;
+    char buffer[256];
+    while (text.empty() || read.find(text) == std::string::npos) {
+#if defined(_WIN32)
+      DWORD got = 0;
+      if (!errors_ || !ReadFile(errors_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+#else
+      if (errors_ < 0) break;
+      const ssize_t got = ReadSome(buffer, sizeof buffer);
+      if (got <= 0) break;
+#endif
+      read.append(buffer, static_cast<std::size_t>(got));
+    }
+    return read;
+  }
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
 
@@ -141,8 +193,16 @@ class ToolProcess {
  private:
 #if defined(_WIN32)
   HANDLE process_ = nullptr;
+  HANDLE errors_ = nullptr;
 #else
+  ssize_t ReadSome(char* buffer, std::size_t size) {
+    ssize_t got;
+    while ((got = ::read(errors_, buffer, size)) < 0 && errno == EINTR) {
+    }
+    return got;
+  }
   pid_t pid_ = -1;
+  int errors_ = -1;
 #endif
   bool ended_ = false;
   int code_ = -1;
