@@ -14,11 +14,15 @@ bool IsFullPath(const std::string& path) {
 
 }  // namespace
 
-HRESULT CheckBasesFolder(const Catalogue& catalogue) {
-  if (FAILED(catalogue.Failure().status)) return catalogue.Failure().status;
+HRESULT CheckInstalledSystem(const Catalogue& catalogue) {
   BaseRecord system;
   if (!catalogue.GetCopy(0, system) || !IsFullPath(system.basePath)) return kNoInstalledSystem;
   return S_OK;
+}
+
+HRESULT CheckBasesFolder(const Catalogue& catalogue) {
+  if (FAILED(catalogue.Failure().status)) return catalogue.Failure().status;
+  return CheckInstalledSystem(catalogue);
 }
 
 std::string BasesFolder(const Catalogue& catalogue) {

@@ -19,6 +19,11 @@ std::string NewGuid(const Catalogue& catalogue, HRESULT* status = nullptr);
 // otherwise S_OK.
 HRESULT CheckBasesFolder(const Catalogue& catalogue);
 
+// kNoInstalledSystem when there is no bases folder, whatever else the
+// catalogue could read; otherwise S_OK. What reads the users lists checks
+// this, so that no list is ever looked for relative to the current folder.
+HRESULT CheckInstalledSystem(const Catalogue& catalogue);
+
 // The bases folder: beside the system base's folder, named "Bases".
 std::string BasesFolder(const Catalogue& catalogue);
 // The path of a name inside the bases folder; makes the bases folder on the

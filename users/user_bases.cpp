@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "catalogue/creating.h"
 #include "platform/compound_files.h"
 #include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
@@ -44,6 +45,10 @@ void RenameClashingPrivateBases(catalogue::Catalogue& catalogue, const std::stri
 }
 
 HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) {
+  // Without an installed system there is no list to load from, and a
+  // catalogue read in part is no ground to register bases on.
+  const HRESULT allowed = catalogue::CheckBasesFolder(catalogue);
+  if (FAILED(allowed)) return allowed;
   catalogue.currentUser = user;
   RenameClashingPrivateBases(catalogue, user);
 

@@ -74,6 +74,9 @@ StoredDescription ViewDescription(IStorage* description, std::string number) {
 
 StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* fileName) {
   StoredList list;
+  // No list is looked for relative to the current folder.
+  list.opened = catalogue::CheckInstalledSystem(catalogue);
+  if (FAILED(list.opened)) return list;
   list.path = catalogue::BasesFolder(catalogue) + "\\" + fileName;
   std::u16string path;
   if (!platform::ToUtf16Exact(list.path, &path)) {

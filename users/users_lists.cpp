@@ -3,6 +3,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "catalogue/creating.h"
 #include "platform/compound_files.h"
 #include "platform/com_ptr.h"
 #include "platform/files.h"
@@ -37,6 +38,10 @@ void ForEachStorage(IStorage* storage, Visit visit) {
 }  // namespace
 
 HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user) {
+  // An entry written from a catalogue read in part would drop the user's
+  // bases that were not read.
+  const HRESULT allowed = catalogue::CheckBasesFolder(catalogue);
+  if (FAILED(allowed)) return allowed;
   std::u16string element;
   // A user name the system code page cannot hold is refused as such.
   if (platform::ToUtf16Exact(user, &element) && !platform::CodePageHolds(element)) return storage::kNotInCodePage;
@@ -95,6 +100,10 @@ void ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordL
 }
 
 HRESULT AddAllBases(catalogue::Catalogue& catalogue) {
+  // The descriptions are read against the catalogue, which must be whole,
+  // and the lists lie in the bases folder, which must be there.
+  const HRESULT allowed = catalogue::CheckBasesFolder(catalogue);
+  if (FAILED(allowed)) return allowed;
   try {
     const bool noCurrentUser = catalogue.currentUser.empty();
     // Position 0, the system base, is never a private base.

@@ -19,6 +19,7 @@
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
+#include "users/users_list_view.h"
 
 namespace zx::test {
 namespace {
@@ -66,8 +67,9 @@ class UnloadedCatalogueTest : public EditMachine {
             Entries(platform::NativePath(FolderOf(kPublic)))};
   }
 
-  // AddBase (public and private), AddDirection and, when asked, RemoveBase
-  // answer `expected` and leave everything as it was.
+  // AddBase (public and private), AddDirection, the users-list operations
+  // (AddAllBases, LoadUserBases) and, when asked, RemoveBase answer
+  // `expected` and leave everything as it was.
   void ExpectNothingMade(component::CatalogueObject& catalogue, HRESULT expected, const std::string& what,
                          bool removeRefused) {
     const Made before = WhatIsMade();
@@ -80,6 +82,12 @@ class UnloadedCatalogueTest : public EditMachine {
     }
     SHORT count = 0;
     ASSERT_EQ(S_OK, catalogue.get_Count(&count));
+    EXPECT_EQ(expected, catalogue.AddAllBases()) << what;
+    Bstr user(std::string("anna"));
+    EXPECT_EQ(expected, catalogue.LoadUserBases(user.Get())) << what;
+    SHORT after = 0;
+    ASSERT_EQ(S_OK, catalogue.get_Count(&after));
+    EXPECT_EQ(count, after) << what;
     if (count > 1) {
       ComPtr<IEDBase> base = BaseAt(catalogue, Variant::I4(count - 1));
       ASSERT_TRUE(base) << what;
@@ -182,6 +190,10 @@ TEST_F(UnloadedCatalogueTest, WithoutAnInstalledSystemNoFolderIsMadeAnywhere) {
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(S_OK, catalogue->State().Failure().status) << c.what;
     ExpectNothingMade(*catalogue, catalogue::kNoInstalledSystem, c.what, false);
+    EXPECT_EQ(catalogue::kNoInstalledSystem, users::ViewUsersList(catalogue->State(), "Users.dat").opened) << c.what;
+    // The final release in edit mode writes no users list anywhere.
+    catalogue.Reset();
+    EXPECT_TRUE(Entries(workFolder_).empty()) << c.what;
   }
 }
 

@@ -6,57 +6,17 @@
 // the tool runs with a preloaded library that counts its syncs.
 #include <gtest/gtest.h>
 
-#include "platform/platform_root.h"
-#include "tests/safety/safety_machine.h"
-#include "tests/support/kill_at_sync.h"
-#include "tests/support/sandbox.h"
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <string>
 #include <vector>
 
-extern char** environ;
-#endif
+#include "platform/platform_root.h"
+#include "tests/safety/safety_machine.h"
+#include "tests/support/sandbox.h"
 
 namespace zx::test {
 namespace {
 
-#if !defined(_WIN32)
-using Outcome = KilledRun;
-#endif
-
-class KillAtSyncTest : public SafetyMachine {
- protected:
-  // Kills the command at its first, second, ... sync until it completes;
-  // answers the number of kills.
-  int KillAtEverySync(const std::vector<std::string>& words) {
-#if defined(_WIN32)
-    (void)words;
-    return 0;
-#else
-    std::string command;
-    for (const std::string& word : words) command += word + " ";
-    for (long n = 1; n < 400; ++n) {
-      Seed();
-      const Outcome outcome = RunKilledAt(words, n);
-      if (!outcome.killed) {
-        EXPECT_EQ(outcome.code, 0) << command << "completed after " << n - 1 << " kills";
-        for (const std::string& broken : Violations(false)) ADD_FAILURE() << command << "completed: " << broken;
-        return static_cast<int>(n - 1);
-      }
-      for (const std::string& broken : Violations(true))
-        ADD_FAILURE() << command << "killed at sync " << n << ": " << broken;
-      if (HasFailure()) return static_cast<int>(n);
-    }
-    ADD_FAILURE() << command << "never completed";
-    return 0;
-#endif
-  }
-};
+using KillAtSyncTest = SafetyMachine;
 
 TEST_F(KillAtSyncTest, EveryChangingCommandLeavesEveryListedBaseWhole) {
 #if defined(_WIN32)

@@ -6,6 +6,7 @@
 #include "platform/strings.h"
 #include "platform/variant.h"
 #include "tests/support/engine_setup.h"
+#include "tests/support/kill_at_sync.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
@@ -50,9 +51,10 @@ void CheckListing(const catalogue::Catalogue& state, const std::string& basesFol
   for (std::size_t at = 1; at < state.bases.size(); ++at) {
     const catalogue::BaseRecord& base = state.bases[at];
     const std::string which = when + ": base " + base.uuid + " (" + base.name + ", " + base.basePath + ")";
+    // Listed means whole: a base cut short is never listed.
+    if (base.name.empty()) found.push_back(which + " is listed without its name");
     if (base.basePath.empty()) {
-      // A base key cut short before its first value names no folder.
-      if (!base.directions.empty()) found.push_back(which + " has directions but no folder");
+      found.push_back(which + " is listed without its folder");
       continue;
     }
     if (!catalogue::StrictlyInside(base.basePath, basesFolder))
@@ -60,12 +62,16 @@ void CheckListing(const catalogue::Catalogue& state, const std::string& basesFol
     if (!Files().FolderExists(base.basePath)) found.push_back(which + " is listed without its folder");
     for (std::size_t other = 1; other < at; ++other) {
       const catalogue::BaseRecord& earlier = state.bases[other];
-      if (earlier.uuid != base.uuid && catalogue::SameFolder(earlier.basePath, base.basePath))
+      if (platform::EqualNoCase(earlier.uuid, base.uuid))
+        found.push_back(which + " is listed twice");
+      else if (catalogue::SameFolder(earlier.basePath, base.basePath))
         found.push_back(which + " shares its folder with " + earlier.uuid);
     }
     for (const catalogue::DirectionRecord& direction : base.directions) {
-      // A direction key cut short before its "Prefix" has no folder of its own.
-      if (direction.prefix.empty()) continue;
+      if (direction.prefix.empty() || direction.name.empty()) {
+        found.push_back(which + ": direction " + direction.regKey + " is listed cut short");
+        continue;
+      }
       if (!catalogue::StrictlyInside(direction.path, base.basePath))
         found.push_back(which + ": direction " + direction.regKey + " names a folder outside its base");
       else if (!Files().FolderExists(direction.path))
@@ -173,6 +179,37 @@ std::vector<std::string> SafetyMachine::Violations(bool removeAll) {
     if (!found.empty()) break;
   }
   return found;
+}
+
+int SafetyMachine::KillAtEverySync(const std::vector<std::string>& words, const std::function<void()>& prepare,
+                                   const std::function<void(const std::string& when, bool completed)>& inspect) {
+#if defined(_WIN32)
+  (void)words;
+  (void)prepare;
+  (void)inspect;
+  return 0;
+#else
+  std::string command;
+  for (const std::string& word : words) command += word + " ";
+  for (long n = 1; n < 400; ++n) {
+    Seed();
+    if (prepare) prepare();
+    if (HasFatalFailure()) return 0;
+    const KilledRun outcome = RunKilledAt(words, n);
+    if (inspect)
+      inspect(outcome.killed ? command + "killed at sync " + std::to_string(n) : command + "completed", !outcome.killed);
+    if (!outcome.killed) {
+      EXPECT_EQ(outcome.code, 0) << command << "completed after " << n - 1 << " kills";
+      for (const std::string& broken : Violations(false)) ADD_FAILURE() << command << "completed: " << broken;
+      return static_cast<int>(n - 1);
+    }
+    for (const std::string& broken : Violations(true))
+      ADD_FAILURE() << command << "killed at sync " << n << ": " << broken;
+    if (HasFailure()) return static_cast<int>(n);
+  }
+  ADD_FAILURE() << command << "never completed";
+  return 0;
+#endif
 }
 
 }  // namespace zx::test

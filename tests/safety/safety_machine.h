@@ -1,14 +1,15 @@
 // A machine for the safety tests, and what must hold of it whatever process
-// was killed or raced on it: every listed base names a folder of its own
-// strictly inside the bases folder, that exists; no two bases name the same
-// folder (the same base listed under both roots excepted); every direction
-// with a folder of its own has it; the system base's files are whole; and
+// was killed or raced on it: every listed base is whole (its name, a folder
+// of its own strictly inside the bases folder, that exists) and listed once;
+// no two bases name the same folder; every listed direction is whole (its
+// name, its prefix, its folder); the system base's files are whole; and
 // removing every direction and base that is listed, one by one, never
 // deletes a folder that the system or a base still listed uses.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ class SafetyMachine : public ::testing::Test {
   // What breaks the rules above on the machine as it is now; empty when all
   // hold. With removeAll, also removes every listed direction and base.
   std::vector<std::string> Violations(bool removeAll);
+
+  // Runs the tool with the words on a fresh machine, killed at its first,
+  // second, ... sync until it completes, and checks the rules after each
+  // run; answers the number of kills (Linux: the tool runs with a preloaded
+  // library that counts its syncs). Before each run prepare (when given)
+  // sets the fresh machine up further; after it, inspect (when given)
+  // checks it before the rules are checked.
+  int KillAtEverySync(const std::vector<std::string>& words, const std::function<void()>& prepare = {},
+                      const std::function<void(const std::string& when, bool completed)>& inspect = {});
 
   platform::Apartment apartment_;
   std::string kernel_;

@@ -12,6 +12,15 @@ if(ZX_WINDOWS)
   set_tests_properties(safety PROPERTIES RESOURCE_LOCK "zxengine_registration;zexedbase_tool_machine")
 endif()
 if(NOT ZX_WINDOWS)
+  # The commands killed at every sync one by one (killed_command_test.cpp),
+  # each a test of its own, so that they run side by side; the whole
+  # program's test leaves them to these.
+  foreach(command load load_public deliver deliver_public load_user_bases final_release)
+    add_test(NAME safety_killed_${command}
+             COMMAND zx_test_safety --gtest_filter=Commands/KilledCommandTest.LeavesEveryListedBaseWhole/${command})
+    set_tests_properties(safety_killed_${command} PROPERTIES TIMEOUT 600)
+  endforeach()
+  set_tests_properties(safety PROPERTIES ENVIRONMENT "GTEST_FILTER=-Commands/KilledCommandTest.*")
   add_library(zx_kill_at_sync SHARED ${CMAKE_SOURCE_DIR}/tests/support/kill_at_sync/kill_at_sync.c)
   target_link_libraries(zx_kill_at_sync PRIVATE ${CMAKE_DL_LIBS})
   add_dependencies(zx_test_safety zx_kill_at_sync)

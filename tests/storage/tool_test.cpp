@@ -204,6 +204,51 @@ TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
   EXPECT_FALSE(fs::exists(archive + ".saving"));
 }
 
+TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
+  for (int i = 0; i < 3000; ++i) WriteFile(LawFolder() + "\\re\\f" + std::to_string(i) + ".txt", std::string(2000, 'r'));
+  const std::string archive = Native("law.zxa");
+  ASSERT_EQ(Run("save Law " + Quote(archive) + " --quiet"), 0) << err_;
+  const std::vector<std::string> before = BaseFolders();
+  const std::size_t listed = NewCatalogue()->State().bases.size();
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string tool = ZX_TOOL_PATH;
+    const std::string root = platform::Root();
+    freopen("/dev/null", "w", stdout);
+    freopen((ScratchFolderNative() + "/err.txt").c_str(), "w", stderr);
+    execl(tool.c_str(), tool.c_str(), "--root", root.c_str(), "load", archive.c_str(), "--user", "anna", "--quiet",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Held once the new base's folder holds restored files, so that the
+  // interrupt surely comes while it restores.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool restoring = false;
+  while (!restoring && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& folder : BaseFolders())
+      if (folder != kGuidA && !platform::SystemFileSystem().ListFolder(FolderOf(folder) + "\\re\\f*.txt").empty())
+        restoring = true;
+    int status = 0;
+    if (!restoring && waitpid(child, &status, WNOHANG) == child) FAIL() << "the load ended before it restored";
+  }
+  ASSERT_TRUE(restoring);
+  kill(child, SIGSTOP);
+  kill(child, SIGINT);
+  kill(child, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string said = ReadAll(ScratchFolderNative() + "/err.txt");
+  EXPECT_NE(said.find("load stopped after "), std::string::npos) << said;
+  EXPECT_NE(said.find("the partly restored base was removed, nothing was added"), std::string::npos) << said;
+  // Nothing added: no base listed, no folder left.
+  EXPECT_EQ(NewCatalogue()->State().bases.size(), listed);
+  EXPECT_EQ(BaseFolders(), before);
+}
+
 }  // namespace
 }  // namespace zx::test
 

@@ -251,6 +251,19 @@ int Load(const Invocation& call, const ArchiveArguments& parsed) {
     return 1;
   }
   const catalogue::RecordList<catalogue::BaseRecord>& bases = catalogue->State().bases;
+  if (progress->Stopped()) {
+    // Nothing is added by a stopped load: the base restored in part, the
+    // last one listed, goes again with its folder and keys.
+    const HRESULT removed = catalogue->RemoveBase(*Variant::I4(static_cast<LONG>(bases.size() - 1)));
+    if (FAILED(removed)) {
+      *call.err << "zexedbase: load stopped after " << progress->FilesDone()
+                << " files; the partly restored base could not be removed: " << Explain(removed) << "\n";
+      return 1;
+    }
+    *call.err << "zexedbase: load stopped after " << progress->FilesDone()
+              << " files; the partly restored base was removed, nothing was added\n";
+    return kStoppedExit;
+  }
   BaseView view;
   if (!FreshView(bases[bases.size() - 1].uuid, view, error, bases[bases.size() - 1].isPublic)) {
     *call.err << "zexedbase: the base is loaded, but " << error << "\n";
@@ -259,13 +272,7 @@ int Load(const Invocation& call, const ArchiveArguments& parsed) {
   Tell(call, parsed.report,
        std::string("loaded ") + (view.isPublic ? "public" : "private") + " base " + Shown(view.name) + " " +
            PositionText(view) + "\n" + BaseLines(view),
-       Json{{"file", file}, {"files", progress->FilesDone()}, {"stopped", progress->Stopped()},
-            {"base", BaseJson(view)}});
-  if (progress->Stopped()) {
-    *call.err << "zexedbase: load stopped after " << progress->FilesDone() << " files; the base is registered with the "
-              << "files restored so far\n";
-    return kStoppedExit;
-  }
+       Json{{"file", file}, {"files", progress->FilesDone()}, {"base", BaseJson(view)}});
   return 0;
 }
 
