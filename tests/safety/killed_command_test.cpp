@@ -44,6 +44,7 @@ class KilledCommandTest : public SafetyMachine, public ::testing::WithParamInter
     return words;
   }
 
+#if !defined(_WIN32)
   // Runs the tool whole (never killed); its exit code.
   static int Run(const std::vector<std::string>& words) { return RunKilledAt(words, 0).code; }
 
@@ -61,6 +62,7 @@ class KilledCommandTest : public SafetyMachine, public ::testing::WithParamInter
     if (needs == Needs::kArchiveUnlisted) return;
     ASSERT_EQ(Run({"deliver", Archive(), "--user", "anna"}), 0);
   }
+#endif
 };
 
 TEST_P(KilledCommandTest, LeavesEveryListedBaseWhole) {
