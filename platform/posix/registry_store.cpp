@@ -391,6 +391,14 @@ LONG RegistryStore::CreateKey(KeyId from, const std::vector<std::string>& parts,
 }
 
 LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts) {
+  return DeleteKeys(from, parts, false);
+}
+
+LONG RegistryStore::DeleteTree(KeyId from, const std::vector<std::string>& parts) {
+  return DeleteKeys(from, parts, true);
+}
+
+LONG RegistryStore::DeleteKeys(KeyId from, const std::vector<std::string>& parts, bool wholeTree) {
   if (readOnly_ || missing_) {
     KeyId target = from;
     const LONG status = FindKey(from, parts, &target);
@@ -410,7 +418,7 @@ LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts)
     if (!exists) return ERROR_FILE_NOT_FOUND;
   }
   if (target == kRootKey) return ERROR_ACCESS_DENIED;
-  {
+  if (!wholeTree) {
     Run children(db_, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
     code = children.Bind(1, target).Step();
     if (code == SQLITE_ROW) return ERROR_ACCESS_DENIED;
@@ -423,70 +431,28 @@ LONG RegistryStore::DeleteKey(KeyId from, const std::vector<std::string>& parts)
     if (code != SQLITE_ROW) return Status(code == SQLITE_DONE ? SQLITE_ERROR : code);
     parent = find.Integer(0);
   }
-  {
-    Run values(db_, "DELETE FROM vals WHERE key = ?1");
-    code = values.Bind(1, target).Step();
-    if (code != SQLITE_DONE) return Status(code);
-  }
-  {
-    Run key(db_, "DELETE FROM keys WHERE id = ?1");
-    code = key.Bind(1, target).Step();
-    if (code != SQLITE_DONE) return Status(code);
-  }
-  code = EndWrite(transaction, mark, true);
-  if (code != SQLITE_OK) return Status(code);
-  Touch(target);
-  Touch(parent);
-  return ERROR_SUCCESS;
-}
-
-LONG RegistryStore::DeleteTree(KeyId from, const std::vector<std::string>& parts) {
-  if (readOnly_ || missing_) {
-    KeyId target = from;
-    const LONG status = FindKey(from, parts, &target);
-    return status == ERROR_SUCCESS ? ERROR_ACCESS_DENIED : status;
-  }
-  WriteTransaction transaction(db_);
-  WriteMark mark;
-  LONG status = BeginWriteOn(from, transaction, &mark);
-  if (status != ERROR_SUCCESS) return status;
-  bool exists = false;
-  KeyId target = from;
-  for (const std::string& part : parts) {
-    status = FindChild(target, FoldName(part), &target, &exists);
-    if (status != ERROR_SUCCESS) return status;
-    if (!exists) return ERROR_FILE_NOT_FOUND;
-  }
-  if (target == kRootKey) return ERROR_ACCESS_DENIED;
-  KeyId parent = 0;
-  {
-    Run find(db_, "SELECT parent FROM keys WHERE id = ?1");
-    const int code = find.Bind(1, target).Step();
-    if (code != SQLITE_ROW) return Status(code == SQLITE_DONE ? SQLITE_ERROR : code);
-    parent = find.Integer(0);
-  }
-  // Every key of the tree, the top one included, before anything goes.
-  std::vector<KeyId> tree;
-  {
+  // Every key that goes, the top one included, found before anything goes.
+  std::vector<KeyId> keys = {target};
+  if (wholeTree) {
+    keys.clear();
     Run below(db_,
               "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
               "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) SELECT id FROM tree");
     below.Bind(1, target);
-    int code = SQLITE_OK;
-    while ((code = below.Step()) == SQLITE_ROW) tree.push_back(below.Integer(0));
+    while ((code = below.Step()) == SQLITE_ROW) keys.push_back(below.Integer(0));
     if (code != SQLITE_DONE) return Status(code);
   }
-  for (const KeyId key : tree) {
+  for (const KeyId key : keys) {
     Run values(db_, "DELETE FROM vals WHERE key = ?1");
-    int code = values.Bind(1, key).Step();
+    code = values.Bind(1, key).Step();
     if (code != SQLITE_DONE) return Status(code);
     Run row(db_, "DELETE FROM keys WHERE id = ?1");
     code = row.Bind(1, key).Step();
     if (code != SQLITE_DONE) return Status(code);
   }
-  const int code = EndWrite(transaction, mark, true);
+  code = EndWrite(transaction, mark, true);
   if (code != SQLITE_OK) return Status(code);
-  for (const KeyId key : tree) Touch(key);
+  for (const KeyId key : keys) Touch(key);
   Touch(parent);
   return ERROR_SUCCESS;
 }

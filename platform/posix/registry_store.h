@@ -144,6 +144,8 @@ class RegistryStore {
   bool ChangedUnderneath() const;
   LONG Reopen();
   LONG FindChild(KeyId parent, std::string_view fold, KeyId* child, bool* found);
+  // DeleteKey, or with wholeTree DeleteTree.
+  LONG DeleteKeys(KeyId from, const std::vector<std::string>& parts, bool wholeTree);
   // The levels between the root key and key.
   LONG Depth(KeyId key, std::size_t* depth);
   void Touch(KeyId key);

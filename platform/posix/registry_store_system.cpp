@@ -101,6 +101,8 @@ class StoreRegistry final : public Registry {
   void Reset();
 
  private:
+  // DeleteKey, or with wholeTree DeleteTree.
+  LONG DeleteKeys(HKEY key, const char* subKey, bool wholeTree);
   // Runs one call under the lock; nothing thrown leaves it.
   template <class Call>
   LONG Guarded(Call call);
@@ -412,21 +414,11 @@ LONG StoreRegistry::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLeng
   });
 }
 
-LONG StoreRegistry::DeleteKey(HKEY key, const char* subKey) {
-  if (!subKey) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    std::vector<std::string> parts;
-    LONG status = registry_store::SplitKeyPath(subKey, &parts);
-    if (status != ERROR_SUCCESS) return status;
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    status = Use(key, 0, &entry, &now);
-    if (status != ERROR_SUCCESS) return status;
-    return entry->store->DeleteKey(entry->key, parts);
-  });
-}
+LONG StoreRegistry::DeleteKey(HKEY key, const char* subKey) { return DeleteKeys(key, subKey, false); }
 
-LONG StoreRegistry::DeleteTree(HKEY key, const char* subKey) {
+LONG StoreRegistry::DeleteTree(HKEY key, const char* subKey) { return DeleteKeys(key, subKey, true); }
+
+LONG StoreRegistry::DeleteKeys(HKEY key, const char* subKey, bool wholeTree) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   return Guarded([&]() -> LONG {
     std::vector<std::string> parts;
@@ -436,7 +428,7 @@ LONG StoreRegistry::DeleteTree(HKEY key, const char* subKey) {
     Freshness now;
     status = Use(key, 0, &entry, &now);
     if (status != ERROR_SUCCESS) return status;
-    return entry->store->DeleteTree(entry->key, parts);
+    return wholeTree ? entry->store->DeleteTree(entry->key, parts) : entry->store->DeleteKey(entry->key, parts);
   });
 }
 

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/platform_root.h"
@@ -49,6 +50,37 @@ class ArchiveToolTest : public StorageMachine {
     return ExitCode(status);
   }
   std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
+
+  // Enough files in "Law" that a save or load of it takes a while.
+  void AddManyFiles() {
+    for (int i = 0; i < 3000; ++i)
+      WriteFile(LawFolder() + "\\re\\f" + std::to_string(i) + ".txt", std::string(2000, 'r'));
+  }
+  // The tool started with the words, its errors into err.txt; the process.
+  pid_t StartTool(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
+    args.insert(args.end(), words.begin(), words.end());
+    const std::string errors = ScratchFolderNative() + "/err.txt";
+    const pid_t child = fork();
+    if (child != 0) return child;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    freopen("/dev/null", "w", stdout);
+    freopen(errors.c_str(), "w", stderr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  // Ctrl-C for the tool, held while it is sent so that it comes now; the
+  // exit code, -1 when it did not exit by itself.
+  static int Interrupt(pid_t child) {
+    kill(child, SIGSTOP);
+    kill(child, SIGINT);
+    kill(child, SIGCONT);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
 
   std::string out_, err_;
 };
@@ -171,19 +203,9 @@ TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
   const std::string archive = Native("law.zxa");
   ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << err_;
   const std::string before = ReadAll(archive);
-  for (int i = 0; i < 3000; ++i) WriteFile(LawFolder() + "\\re\\f" + std::to_string(i) + ".txt", std::string(2000, 'r'));
-
-  const pid_t child = fork();
+  AddManyFiles();
+  const pid_t child = StartTool({"save", "Law", archive, "--quiet"});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const std::string tool = ZX_TOOL_PATH;
-    const std::string root = platform::Root();
-    freopen("/dev/null", "w", stdout);
-    freopen((ScratchFolderNative() + "/err.txt").c_str(), "w", stderr);
-    execl(tool.c_str(), tool.c_str(), "--root", root.c_str(), "save", "Law", archive.c_str(), "--quiet",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Held the moment its new file appears, so that the interrupt surely comes
   // while it writes.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -191,13 +213,7 @@ TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) FAIL() << "the save ended before it began writing";
   }
-  kill(child, SIGSTOP);
-  kill(child, SIGINT);
-  kill(child, SIGCONT);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(Interrupt(child), 130);
   EXPECT_NE(ReadAll(ScratchFolderNative() + "/err.txt").find("save stopped; " + archive + " is unchanged"),
             std::string::npos);
   EXPECT_EQ(ReadAll(archive), before);
@@ -205,23 +221,13 @@ TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
 }
 
 TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
-  for (int i = 0; i < 3000; ++i) WriteFile(LawFolder() + "\\re\\f" + std::to_string(i) + ".txt", std::string(2000, 'r'));
+  AddManyFiles();
   const std::string archive = Native("law.zxa");
   ASSERT_EQ(Run("save Law " + Quote(archive) + " --quiet"), 0) << err_;
   const std::vector<std::string> before = BaseFolders();
   const std::size_t listed = NewCatalogue()->State().bases.size();
-
-  const pid_t child = fork();
+  const pid_t child = StartTool({"load", archive, "--user", "anna", "--quiet"});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const std::string tool = ZX_TOOL_PATH;
-    const std::string root = platform::Root();
-    freopen("/dev/null", "w", stdout);
-    freopen((ScratchFolderNative() + "/err.txt").c_str(), "w", stderr);
-    execl(tool.c_str(), tool.c_str(), "--root", root.c_str(), "load", archive.c_str(), "--user", "anna", "--quiet",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Held once the new base's folder holds restored files, so that the
   // interrupt surely comes while it restores.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -234,13 +240,7 @@ TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
     if (!restoring && waitpid(child, &status, WNOHANG) == child) FAIL() << "the load ended before it restored";
   }
   ASSERT_TRUE(restoring);
-  kill(child, SIGSTOP);
-  kill(child, SIGINT);
-  kill(child, SIGCONT);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(Interrupt(child), 130);
   const std::string said = ReadAll(ScratchFolderNative() + "/err.txt");
   EXPECT_NE(said.find("load stopped after "), std::string::npos) << said;
   EXPECT_NE(said.find("the partly restored base was removed, nothing was added"), std::string::npos) << said;
