@@ -200,5 +200,31 @@ TEST_F(EditFaultsTest, FailuresInRemoveBase) {
   }
 }
 
+TEST_F(EditFaultsTest, ARemovalOnAFullDiskSaysSoAndLeavesTheBaseWhole) {
+  // The disk refuses the first key deletion, below a direction key with a
+  // subkey of its own: the answer is the full disk, not the key that still
+  // has subkeys, and the base stays listed whole with its folder.
+  const std::string uuid = "{99999999-0000-0000-0000-000000000009}";
+  SeedBaseWithFolder(true, uuid, "Doomed");
+  SetDword(HKEY_LOCAL_MACHINE, BaseKey(uuid) + "\\Directions\\EngRus\\Options", "Level", 3);
+  FaultyRegistry registry;
+  FaultyFiles files;
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue({&registry, &files});
+  EnterEditMode(*catalogue);
+  registry.FailCall(RegistryCall::DeleteKey, 1, kDiskFull);
+  EXPECT_EQ(catalogue->RemoveBase(*Variant::AdoptBstr(platform::ToBstr("Doomed"))), HRESULT_FROM_WIN32(kDiskFull));
+  EXPECT_EQ(registry.InjectedFailures(), 1);
+  EXPECT_TRUE(FileExists(FolderOf(uuid) + "\\er\\gendict.er"));
+  ComPtr<component::CatalogueObject> next = NewCatalogue();
+  const long again = next->State().IndexOfName("Doomed");
+  ASSERT_GT(again, 0);
+  const catalogue::BaseRecord& listed = next->State().bases[static_cast<std::size_t>(again)];
+  EXPECT_EQ(listed.basePath, FolderOf(uuid));
+  ASSERT_EQ(listed.directions.size(), 1u);
+  EXPECT_EQ(listed.directions[0].prefix, "er");
+  Bstr user("editor");
+  catalogue->SetEditMode(user.Get(), 0);
+}
+
 }  // namespace
 }  // namespace zx::test
