@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds the Linux build (build/linux), the Windows build
-# (build/windows, cross-compiled with mingw-w64), or both; or the Linux build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build/linux-sanitize).
+# Configures and builds the Linux build (build/linux), the 64-bit Windows
+# build (build/windows, cross-compiled with mingw-w64), the 32-bit Windows
+# build (build/windows32, for the system's 32-bit clients), or all three; or
+# the Linux build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build/linux-sanitize).
 # Warnings are errors here unless ZX_WERROR=OFF.
-#   build.sh [linux|windows|all|sanitize] [TARGET...]
+#   build.sh [linux|windows|windows32|all|sanitize] [TARGET...]
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # ZX_BUILD_ROOT moves build/ elsewhere (e.g. to keep several trees apart).
@@ -25,6 +27,11 @@ build_windows() {
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake"
   cmake --build "$builds/windows" -j"$jobs" "${targets[@]}"
 }
+build_windows32() {
+  cmake -S "$repo" -B "$builds/windows32" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DZX_BUILD_BENCH=OFF
+  cmake --build "$builds/windows32" -j"$jobs" "${targets[@]}"
+}
 build_sanitize() {
   cmake -S "$repo" -B "$builds/linux-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" \
     -DZX_SANITIZE=ON -DZX_BUILD_BENCH=OFF
@@ -34,7 +41,8 @@ build_sanitize() {
 case "$which" in
   linux) build_linux ;;
   windows) build_windows ;;
-  all) build_linux && build_windows ;;
+  windows32) build_windows32 ;;
+  all) build_linux && build_windows && build_windows32 ;;
   sanitize) build_sanitize ;;
-  *) echo "usage: $0 [linux|windows|all|sanitize] [TARGET...]" >&2; exit 2 ;;
+  *) echo "usage: $0 [linux|windows|windows32|all|sanitize] [TARGET...]" >&2; exit 2 ;;
 esac
