@@ -1,5 +1,8 @@
 #include "component/registration.h"
 
+#include <string>
+#include <vector>
+
 #include "catalogue/registry_key.h"
 #include "component/class_table.h"
 #include "objects/interface_tables.h"
@@ -63,10 +66,27 @@ HRESULT RegisterClassEntries(platform::Registry& registry, const ClassEntry& ent
   return status;
 }
 
-HRESULT UnregisterClassEntries(platform::Registry& registry, const ClassEntry& entry) {
+bool SamePath(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The class key goes; the ProgIDs' keys, which the 32-bit and the 64-bit
+// build share on 64-bit Windows, stay while the other bitness's build still
+// serves the class.
+HRESULT UnregisterClassEntries(platform::Registry& registry, const ClassEntry& entry, const std::string& modulePath) {
+  const std::string other = platform::ServerOfOtherBitness(*entry.clsid);
+  const bool shared = !other.empty() && !SamePath(other, modulePath);
+  std::vector<std::string> paths;
+  if (!shared) paths = {entry.progId, entry.independentProgId};
+  paths.push_back(platform::ClassKeyPath(*entry.clsid));
   HRESULT first = S_OK;
-  for (const std::string& path : {std::string(entry.progId), std::string(entry.independentProgId),
-                                  platform::ClassKeyPath(*entry.clsid)}) {
+  for (const std::string& path : paths) {
     const HRESULT status = DeleteTree(registry, path);
     if (FAILED(status) && SUCCEEDED(first)) first = status;
   }
@@ -86,7 +106,7 @@ HRESULT RegisterServer(platform::Registry& registry, const std::string& modulePa
 HRESULT UnregisterServer(platform::Registry& registry, const std::string& modulePath) {
   HRESULT first = S_OK;
   for (const ClassEntry& entry : ClassTable()) {
-    const HRESULT status = UnregisterClassEntries(registry, entry);
+    const HRESULT status = UnregisterClassEntries(registry, entry, modulePath);
     if (FAILED(status) && SUCCEEDED(first)) first = status;
   }
   const HRESULT library = platform::UnregisterTypeLibrary(registry, modulePath, TypeLibrary(), AllDispatchTables());

@@ -1,8 +1,8 @@
 // Registry calls shaped after the ANSI functions RegOpenKeyExA,
 // RegCreateKeyExA, RegCloseKey, RegQueryValueExA, RegSetValueExA,
-// RegEnumKeyExA, RegEnumValueA and RegDeleteKeyA (plus RegDeleteValueA for
-// the registry-file tool). Every call returns the Win32 status the real
-// function returns in the same case.
+// RegEnumKeyExA, RegEnumValueA and RegDeleteKeyA (RegDeleteKeyExA for a key
+// in a named view; plus RegDeleteValueA for the registry-file tool). Every
+// call returns the Win32 status the real function returns in the same case.
 //
 // Windows: the real calls. Linux: our registry store (platform/posix).
 // Tests wrap the default in a fault-injecting registry.
@@ -72,9 +72,18 @@ class KeyHandle {
   HKEY key_ = nullptr;
 };
 
-// The build's own registry: the real one on Windows, the store under the
-// platform root on Linux. Lives as long as the process.
+// The two views of HKEY_LOCAL_MACHINE\Software on 64-bit Windows: the 32-bit
+// programs' (Software\Wow6432Node as 64-bit programs see it) and the 64-bit
+// ones'. The catalogue's keys are in the 32-bit view in both Windows builds.
+// The Linux store has one view, which both names reach.
+enum class RegistryView { k32Bit, k64Bit, kCatalogue = k32Bit };
+
+// The build's own registry: the real one on Windows, with
+// HKEY_LOCAL_MACHINE in the catalogue's view, the store under the platform
+// root on Linux. Lives as long as the process.
 Registry& SystemRegistry();
+// The same with HKEY_LOCAL_MACHINE in the view given.
+Registry& SystemRegistry(RegistryView view);
 
 // Where the build's registry keeps a root's keys, for messages: on Linux the
 // store's database file; empty on Windows, whose hives are the system's.

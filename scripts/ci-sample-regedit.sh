@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The bundled sample machine on both builds. Linux: imported with our tool
-# into a platform root of its own. Windows: imported by Wine's own regedit
-# (UTF-16LE with a byte-order mark, as the platform's editor reads it) into a
-# scratch prefix. Both catalogues, listed as JSON, must be equal, and must be
+# into a platform root of its own. Windows: imported by Wine's own 32-bit
+# regedit (UTF-16LE with a byte-order mark, as the platform's editor reads
+# it) into a scratch prefix: a 32-bit program's HKEY_LOCAL_MACHINE\Software
+# is the 32-bit view, where the catalogue's keys live for both bitnesses. Both catalogues, listed as JSON, must be equal, and must be
 # the sample's: four bases in the order of loading.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,7 +31,7 @@ cp -R "$repo/sample/drive_c/." "$prefix/drive_c/"
   sed 's/$/\r/' "$repo/sample/machine.reg" | iconv -f UTF-8 -t UTF-16LE
 } >"$work/machine-utf16.reg"
 # regedit wants a Windows path; a relative one is the simplest.
-(cd "$work" && "$repo/cmake/wine-run.sh" "$prefix" regedit /S machine-utf16.reg)
+(cd "$work" && "$repo/cmake/wine-run.sh" "$prefix" 'C:\windows\syswow64\regedit.exe' /S machine-utf16.reg)
 "$repo/cmake/wine-run.sh" "$prefix" "$windows/bin/zexedbase.exe" list --json | tr -d '\r' >"$work/windows.json"
 
 # One member a line, so that a difference shows where it is.

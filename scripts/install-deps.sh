@@ -12,9 +12,12 @@ linux_packages=(
   clang libclang-rt-14-dev
   libcli11-dev nlohmann-json3-dev help2man
 )
-# The Windows build is cross-compiled and its tests run under Wine, under
-# locales of two code pages made from the sources in "locales".
-windows_packages=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev locales)
+# The Windows builds (x64 and x86) are cross-compiled and their tests run
+# under Wine, under locales of two code pages made from the sources in
+# "locales"; the 32-bit programs need 32-bit Wine (Debian's i386
+# architecture) beside the 64-bit one.
+windows_packages=(wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev
+                  locales)
 
 case "${1:-all}" in
   linux) wanted=("${linux_packages[@]}") ;;
@@ -40,5 +43,17 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (wine32:i386) need it known to dpkg first.
+for package in "${missing[@]}"; do
+  case "$package" in
+    *:*)
+      arch=${package##*:}
+      if [ "$arch" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        echo "install-deps: adding the architecture $arch"
+        "${sudo[@]}" dpkg --add-architecture "$arch"
+      fi
+      ;;
+  esac
+done
 "${sudo[@]}" apt-get update
 "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

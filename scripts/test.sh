@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both builds and runs every test: ctest of
-# the Linux build, ctest of the Windows build under Wine, ctest of the Linux
+# Installs what is missing, builds every build and runs every test: ctest of
+# the Linux build, ctest of both Windows builds (x64, x86) under Wine, ctest of the Linux
 # build once more with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # each extra check script scripts/ci-*.sh. Exits non-zero on any failure; the last line sums
 # everything up as "N passed, N failed".
@@ -18,9 +18,12 @@ problems=()
 
 # Whatever happens, leave no wineserver of this run behind.
 stop_wine() {
-  if [ -d "$builds/windows/wineprefix" ]; then
-    "$repo/cmake/wine-server.sh" stop "$builds/windows/wineprefix" || true
-  fi
+  local build
+  for build in windows windows32; do
+    if [ -d "$builds/$build/wineprefix" ]; then
+      "$repo/cmake/wine-server.sh" stop "$builds/$build/wineprefix" || true
+    fi
+  done
 }
 trap stop_wine EXIT
 
@@ -64,7 +67,7 @@ report_skips() {
     /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "skipped (" build "): " $4 ": " reason; reason = "" }'
 }
 
-for build in linux windows sanitize; do
+for build in linux windows windows32 sanitize; do
   echo "=== build: $build"
   if bash "$repo/scripts/build.sh" "$build" 2>&1 | tee "$logs/build-$build.log"; then
     case "$build" in
@@ -78,7 +81,7 @@ for build in linux windows sanitize; do
 done
 
 # Extra checks that other parts of the project add; each counts as one test.
-export ZX_LINUX_BUILD="$builds/linux" ZX_WINDOWS_BUILD="$builds/windows"
+export ZX_LINUX_BUILD="$builds/linux" ZX_WINDOWS_BUILD="$builds/windows" ZX_WINDOWS32_BUILD="$builds/windows32"
 shopt -s nullglob
 for check in "$repo"/scripts/ci-*.sh; do
   name=$(basename "$check" .sh)

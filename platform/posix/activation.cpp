@@ -254,4 +254,7 @@ Apartment::Apartment() : status_(S_OK) {}
 
 Apartment::~Apartment() = default;
 
+// The store has one view of HKEY_CLASSES_ROOT.
+std::string ServerOfOtherBitness(REFCLSID) { return std::string(); }
+
 }  // namespace zx::platform

@@ -454,6 +454,8 @@ StoreRegistry& TheRegistry() {
 
 Registry& SystemRegistry() { return TheRegistry(); }
 
+Registry& SystemRegistry(RegistryView) { return TheRegistry(); }
+
 void ResetRegistryStores() { TheRegistry().Reset(); }
 
 std::string RegistryFileOf(HKEY root) {

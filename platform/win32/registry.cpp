@@ -5,8 +5,10 @@
 // (the name and data untouched, ERROR_MORE_DATA), so callers meet the same
 // rules on both builds while any name the registry holds passes unchanged.
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/registry.h"
@@ -83,15 +85,30 @@ LONG ReadRaw(HKEY key, const std::u16string& name, DWORD* type, std::vector<BYTE
   return ERROR_MORE_DATA;
 }
 
+// HKEY_LOCAL_MACHINE in one view whatever the bitness of the process. On
+// 64-bit Windows, HKEY_LOCAL_MACHINE\Software has a 32-bit view
+// (Software\Wow6432Node, seen from 64-bit programs) and a 64-bit one; a
+// process reaches its own unless the access mask names the other. The
+// catalogue's keys live in the 32-bit view, where the system's 32-bit
+// programs keep them, so that the 32-bit and the 64-bit component list the
+// same bases. Every open, create and delete of a key below
+// HKEY_LOCAL_MACHINE, or below a key opened there, names the view; keys
+// below HKEY_CLASSES_ROOT (each bitness's own registration) and
+// HKEY_CURRENT_USER\Software (one for both) are reached as the process's own.
 class Win32Registry final : public Registry {
  public:
+  explicit Win32Registry(REGSAM view) : view_(view) {}
+
   LONG OpenKey(HKEY root, const char* subKey, DWORD options, REGSAM sam, HKEY* result) override {
     std::u16string wide;
     if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) {
       if (result) *result = nullptr;
       return status;
     }
-    return RegOpenKeyExW(root, OrNull(subKey, wide), options, sam, result);
+    const bool viewed = InView(root);
+    const LONG status = RegOpenKeyExW(root, OrNull(subKey, wide), options, viewed ? sam | view_ : sam, result);
+    if (status == ERROR_SUCCESS && viewed) Remember(*result);
+    return status;
   }
   LONG CreateKey(HKEY root, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM sam,
                  const SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition) override {
@@ -99,11 +116,18 @@ class Win32Registry final : public Registry {
     std::u16string wideClass;
     if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
     if (!WideName(keyClass, &wideClass)) return ERROR_NO_UNICODE_TRANSLATION;
-    return RegCreateKeyExW(root, OrNull(subKey, wide), reserved,
-                           keyClass ? const_cast<wchar_t*>(W(wideClass)) : nullptr, options, sam,
-                           const_cast<SECURITY_ATTRIBUTES*>(security), result, disposition);
+    const bool viewed = InView(root);
+    const LONG status = RegCreateKeyExW(root, OrNull(subKey, wide), reserved,
+                                        keyClass ? const_cast<wchar_t*>(W(wideClass)) : nullptr, options,
+                                        viewed ? sam | view_ : sam, const_cast<SECURITY_ATTRIBUTES*>(security),
+                                        result, disposition);
+    if (status == ERROR_SUCCESS && viewed) Remember(*result);
+    return status;
   }
-  LONG CloseKey(HKEY key) override { return RegCloseKey(key); }
+  LONG CloseKey(HKEY key) override {
+    Forget(key);
+    return RegCloseKey(key);
+  }
 
   LONG QueryValue(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) override {
     if (data && !size) return ERROR_INVALID_PARAMETER;
@@ -185,7 +209,9 @@ class Win32Registry final : public Registry {
     if (!subKey) return ERROR_INVALID_PARAMETER;
     std::u16string wide;
     if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
-    return RegDeleteKeyW(key, W(wide));
+    // RegDeleteKey reaches only the process's own view; RegDeleteKeyEx
+    // takes the view's flag.
+    return InView(key) ? RegDeleteKeyExW(key, W(wide), view_, 0) : RegDeleteKeyW(key, W(wide));
   }
   LONG DeleteValue(HKEY key, const char* name) override {
     std::u16string wide;
@@ -200,15 +226,37 @@ class Win32Registry final : public Registry {
     if (wide->size() > kMaxSubkeyArgumentUnits) return ERROR_MORE_DATA;
     return ERROR_SUCCESS;
   }
+
+  bool InView(HKEY key) {
+    if (key == HKEY_LOCAL_MACHINE) return true;
+    std::lock_guard<std::mutex> hold(lock_);
+    return viewed_.count(key) != 0;
+  }
+  void Remember(HKEY key) {
+    std::lock_guard<std::mutex> hold(lock_);
+    viewed_.insert(key);
+  }
+  void Forget(HKEY key) {
+    std::lock_guard<std::mutex> hold(lock_);
+    viewed_.erase(key);
+  }
+
+  const REGSAM view_;
+  std::mutex lock_;
+  // The open keys below HKEY_LOCAL_MACHINE, whose subkeys are in the view.
+  std::unordered_set<HKEY> viewed_;
 };
 
 }  // namespace
 
-Registry& SystemRegistry() {
+Registry& SystemRegistry(RegistryView view) {
   // Never destroyed: objects torn down at exit may still close their keys.
-  static Win32Registry* registry = new Win32Registry();
-  return *registry;
+  static Win32Registry* view32 = new Win32Registry(KEY_WOW64_32KEY);
+  static Win32Registry* view64 = new Win32Registry(KEY_WOW64_64KEY);
+  return view == RegistryView::k64Bit ? *view64 : *view32;
 }
+
+Registry& SystemRegistry() { return SystemRegistry(RegistryView::kCatalogue); }
 
 std::string RegistryFileOf(HKEY) { return std::string(); }
 

@@ -65,7 +65,10 @@ TEST_F(RegistrationTest, ClassEntries) {
 TEST_F(RegistrationTest, TypeLibraryEntries) {
   const std::string version = "TypeLib\\" + kLibrary + "\\1.0";
   EXPECT_EQ(Value(version), "ZexEDBase 1.0 Type Library");
-  EXPECT_EQ(Value(version + "\\409\\win64"), test::ComponentModulePath());
+  // Under the module's own system kind: the 32-bit and the 64-bit build
+  // each register theirs.
+  const std::string kind = sizeof(void*) == 8 ? "win64" : "win32";
+  EXPECT_EQ(Value(version + "\\409\\" + kind), test::ComponentModulePath());
   EXPECT_EQ(Value(version + "\\FLAGS"), "8");
   const std::string module = test::ComponentModulePath();
   EXPECT_EQ(Value(version + "\\HELPDIR"), module.substr(0, module.find_last_of('\\')));

@@ -66,8 +66,9 @@ TEST_F(TypeLibraryTest, LibraryAttributes) {
   EXPECT_EQ(attributes->wMinorVerNum, expected.minor);
   EXPECT_EQ(attributes->lcid, expected.lcid);
   EXPECT_EQ(attributes->wLibFlags, expected.flags);
-  // A 64-bit module carries a 64-bit library: its slots are 8 bytes apart.
-  EXPECT_EQ(attributes->syskind, SYS_WIN64);
+  // Each bitness carries a library of its own kind: the slots of a 64-bit
+  // one are 8 bytes apart, of a 32-bit one 4.
+  EXPECT_EQ(attributes->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
   library_->ReleaseTLibAttr(attributes);
   BSTR name = nullptr;
   BSTR help = nullptr;

@@ -8,7 +8,7 @@ if(ZX_WINDOWS)
   # regsvr32 itself, as a process (each Wine call wrapped in a timeout).
   add_test(NAME engine_regsvr32
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/regsvr32_check.sh ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh
-                   ${CMAKE_BINARY_DIR}/wineprefix $<TARGET_FILE:zxengine>)
+                   ${CMAKE_BINARY_DIR}/wineprefix $<TARGET_FILE:zxengine> ${ZX_WINDOWS_BITS})
   set_tests_properties(engine_regsvr32 PROPERTIES PASS_REGULAR_EXPRESSION "passed")
   set_tests_properties(engine_regsvr32 PROPERTIES FIXTURES_REQUIRED wine FIXTURES_SETUP engine_registered
                                                   RESOURCE_LOCK zxengine_registration)

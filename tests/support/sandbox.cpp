@@ -77,6 +77,20 @@ void RemoveSandbox() {
   fs::remove_all(sandboxBase, ignored);
 }
 
+MachineRoots::MachineRoots() {
+#if defined(_WIN32)
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+#endif
+}
+
+MachineRoots::~MachineRoots() {
+#if defined(_WIN32)
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, machineOverride);
+  RegOverridePredefKey(HKEY_CURRENT_USER, userOverride);
+#endif
+}
+
 void FreshMachine() {
   std::error_code ignored;
 #if defined(_WIN32)

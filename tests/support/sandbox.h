@@ -25,6 +25,18 @@ std::string ScratchFolderNative();
 // A Windows path for a file of the source tree, e.g. SourcePath("sample\\machine.reg").
 std::string SourcePath(const std::string& relative);
 
+// For its own lifetime, the machine's own HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER in place of the sandbox's (Windows; on Linux the
+// sandbox's store stays): for tests of where keys live in the real registry.
+// They clean up what they make there.
+class MachineRoots {
+ public:
+  MachineRoots();
+  ~MachineRoots();
+  MachineRoots(const MachineRoots&) = delete;
+  MachineRoots& operator=(const MachineRoots&) = delete;
+};
+
 // Installs the sandbox; called once by the test main.
 void InstallSandbox();
 void RemoveSandbox();

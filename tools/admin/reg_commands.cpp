@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/platform_root.h"
+#include "platform/registry.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/storage_path.h"
 #include "tools/regfile/reg_file.h"
@@ -45,7 +47,23 @@ struct RegArguments {
   std::string file;
   std::string key;
   bool quiet = false;
+  std::string view = "32";  // of HKEY_LOCAL_MACHINE\Software: the catalogue's, unless told
 };
+
+platform::RegistryView ViewOf(const RegArguments& parsed) {
+  return parsed.view == "64" ? platform::RegistryView::k64Bit : platform::RegistryView::k32Bit;
+}
+
+// What the output says of the view: HKEY_LOCAL_MACHINE\Software has two on
+// 64-bit Windows, one on Linux.
+std::string ViewWords(const RegArguments& parsed) {
+#if defined(_WIN32)
+  return " (HKEY_LOCAL_MACHINE\\Software: " + parsed.view + "-bit view)";
+#else
+  (void)parsed;
+  return std::string();
+#endif
+}
 
 int Import(const Invocation& call, const RegArguments& parsed) {
   // A registry file is often the first thing put into a new root: said, so
@@ -53,17 +71,30 @@ int Import(const Invocation& call, const RegArguments& parsed) {
   std::error_code error;
   const bool newRoot = platform::RootIsSelectable() && !std::filesystem::exists(platform::Root(), error);
   regfile::RegError failure;
-  if (!regfile::ImportRegFile(FilePath(parsed.file), &failure)) return Fail(call, parsed.file, failure);
+  if (!regfile::ImportRegFile(platform::SystemRegistry(ViewOf(parsed)), platform::SystemFileSystem(),
+                              FilePath(parsed.file), &failure))
+    return Fail(call, parsed.file, failure);
   if (newRoot) *call.err << "zexedbase: the root " << platform::Root() << " did not exist; it is made\n";
-  if (!parsed.quiet) *call.out << "imported " << parsed.file << "\n";
+  if (!parsed.quiet) *call.out << "imported " << parsed.file << ViewWords(parsed) << "\n";
   return 0;
 }
 
 int Export(const Invocation& call, const RegArguments& parsed) {
   regfile::RegError error;
-  if (!regfile::ExportRegFile(parsed.key, FilePath(parsed.file), &error)) return Fail(call, "reg export", error);
-  *call.out << "exported " << parsed.key << " to " << parsed.file << "\n";
+  if (!regfile::ExportRegFile(platform::SystemRegistry(ViewOf(parsed)), platform::SystemFileSystem(), parsed.key,
+                              FilePath(parsed.file), &error))
+    return Fail(call, "reg export", error);
+  *call.out << "exported " << parsed.key << ViewWords(parsed) << " to " << parsed.file << "\n";
   return 0;
+}
+
+// --view of both subcommands.
+void AddViewOption(CLI::App& command, RegArguments& parsed) {
+  command
+      .add_option("--view", parsed.view,
+                  "the view of HKEY_LOCAL_MACHINE\\Software on 64-bit Windows, as regedit /reg:32 and /reg:64: "
+                  "32 (the default) holds the catalogue's keys for both bitnesses; Linux has one view")
+      ->check(CLI::IsMember({"32", "64"}));
 }
 
 CommandFunction SetUpReg(CLI::App& app) {
@@ -72,11 +103,13 @@ CommandFunction SetUpReg(CLI::App& app) {
   CLI::App* import = app.add_subcommand(
       "import", "apply a registry file (REGEDIT4 or version 5.00; UTF-16LE, UTF-8 or ANSI); a malformed file "
                 "changes nothing");
-  SetUsage(*import, "reg import FILE [--quiet]");
+  SetUsage(*import, "reg import [--view 32|64] FILE [--quiet]");
+  AddViewOption(*import, *parsed);
   import->add_option("FILE", parsed->file, "the registry file")->required();
   import->add_flag("--quiet", parsed->quiet, "nothing on standard output; failures are still told");
   CLI::App* exported = app.add_subcommand("export", "write KEY and its subtree as a version 5.00 file (UTF-16LE)");
-  SetUsage(*exported, "reg export KEY FILE");
+  SetUsage(*exported, "reg export [--view 32|64] KEY FILE");
+  AddViewOption(*exported, *parsed);
   exported->add_option("KEY", parsed->key, "as the registry editor writes it, e.g. HKEY_LOCAL_MACHINE\\Software")
       ->required();
   exported->add_option("FILE", parsed->file, "the registry file to write")->required();
@@ -87,6 +120,7 @@ CommandFunction SetUpReg(CLI::App& app) {
 
 }  // namespace
 
-ZX_COMMAND("reg", kFilesGroup, "registry files: import, export", "reg import FILE [--quiet]\nreg export KEY FILE", SetUpReg);
+ZX_COMMAND("reg", kFilesGroup, "registry files: import, export", "reg import [--view 32|64] FILE [--quiet]\nreg export [--view 32|64] KEY FILE",
+           SetUpReg);
 
 }  // namespace zx::tool

@@ -3,12 +3,16 @@
 // in edit mode, saves it into an archive when the component can, and
 // removes it again, every call bound late through IDispatch.
 //
-//   zexedbase-demo [--root DIR] [--archive PATH]
+//   zexedbase-demo [--root DIR] [--archive PATH] [--list | --add NAME | --remove NAME]
 //
 // --root (Linux) is the platform root whose HKEY_CLASSES_ROOT holds the
 // registration; --archive is where the new base is saved (a Windows path,
-// default C:\zexedbase-demo.zxb). Every failing call is reported in words,
-// with its status, and ends the program with status 1.
+// default C:\zexedbase-demo.zxb). --list only lists the catalogue; --add
+// adds a public base NAME (plain ASCII) and keeps it, --remove removes the
+// base NAME (so that another client, of the other bitness for one, can be
+// shown it).
+// Every failing call is reported in words, with its status, and ends the
+// program with status 1.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -154,7 +158,13 @@ void List(IDispatch* catalogue) {
   }
 }
 
-int Run(const std::string& archive) {
+// What the demo does: the whole walk, or one step of it.
+struct Task {
+  enum Kind { kWalk, kList, kAdd, kRemove } kind = kWalk;
+  std::string name;  // of the base to add or remove
+};
+
+int Run(const std::string& archive, const Task& task) {
   CLSID clsid = GUID_NULL;
   HRESULT status = zx::platform::ClassIdFromProgId(kProgId, &clsid);
   if (FAILED(status)) throw CallFailed{std::string("looking up ") + kProgId, status};
@@ -163,6 +173,20 @@ int Run(const std::string& archive) {
   if (FAILED(status)) throw CallFailed{std::string("creating ") + kProgId, status};
   std::cout << "Created " << kProgId << ".\n";
   List(catalogue.Get());
+  if (task.kind == Task::kList) return 0;
+  if (task.kind == Task::kAdd || task.kind == Task::kRemove) {
+    Call(catalogue.Get(), "SetEditMode", DISPATCH_METHOD, Args(Text("demo"), Variant::I4(1)));
+    if (task.kind == Task::kAdd) {
+      ComPtr<IDispatch> base = ObjectOf(
+          Call(catalogue.Get(), "AddBase", DISPATCH_METHOD, Args(Text(task.name), Variant::I4(1))), "AddBase");
+      std::cout << "Added the public base \"" << TextOf(Get(base.Get(), "Name")) << "\".\n";
+    } else {
+      Call(catalogue.Get(), "RemoveBase", DISPATCH_METHOD, Args(Text(task.name)));
+      std::cout << "Removed the base \"" << task.name << "\".\n";
+    }
+    Call(catalogue.Get(), "SetEditMode", DISPATCH_METHOD, Args(Text("demo"), Variant::I4(0)));
+    return 0;
+  }
 
   Call(catalogue.Get(), "SetEditMode", DISPATCH_METHOD, Args(Text("demo"), Variant::I4(1)));
   ComPtr<IDispatch> added =
@@ -191,14 +215,20 @@ int Run(const std::string& archive) {
 
 int main(int argc, char** argv) {
   std::string archive = "C:\\zexedbase-demo.zxb";
+  Task task;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--root" && i + 1 < argc && zx::platform::RootIsSelectable()) {
       zx::platform::SetRoot(argv[++i]);
     } else if (word == "--archive" && i + 1 < argc) {
       archive = argv[++i];
+    } else if (word == "--list" && task.kind == Task::kWalk) {
+      task.kind = Task::kList;
+    } else if ((word == "--add" || word == "--remove") && i + 1 < argc && task.kind == Task::kWalk) {
+      task.kind = word == "--add" ? Task::kAdd : Task::kRemove;
+      task.name = argv[++i];
     } else {
-      std::cerr << "usage: zexedbase-demo [--root DIR] [--archive PATH]\n";
+      std::cerr << "usage: zexedbase-demo [--root DIR] [--archive PATH] [--list | --add NAME | --remove NAME]\n";
       return 2;
     }
   }
@@ -210,7 +240,7 @@ int main(int argc, char** argv) {
   }
   int result = 1;
   try {
-    result = Run(archive);
+    result = Run(archive, task);
   } catch (const CallFailed& failed) {
     std::cerr << "zexedbase-demo: " << failed.what << ": " << Meaning(failed.status) << " (" << Hex(failed.status)
               << ")\n";
