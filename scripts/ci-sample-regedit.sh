@@ -3,8 +3,9 @@
 # into a platform root of its own. Windows: imported by Wine's own 32-bit
 # regedit (UTF-16LE with a byte-order mark, as the platform's editor reads
 # it) into a scratch prefix: a 32-bit program's HKEY_LOCAL_MACHINE\Software
-# is the 32-bit view, where the catalogue's keys live for both bitnesses. Both catalogues, listed as JSON, must be equal, and must be
-# the sample's: four bases in the order of loading.
+# is the 32-bit view, where the catalogue's keys live for both bitnesses.
+# Both catalogues, listed as JSON, must be equal, and must be the sample's:
+# four bases in the order of loading.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 linux=${ZX_LINUX_BUILD:-$repo/build/linux}
