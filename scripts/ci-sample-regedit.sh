@@ -50,11 +50,14 @@ import json, sys
 bases = json.load(open(sys.argv[1], encoding="utf-8"))
 got = [(b["position"], b["name"], b["isPublic"], b["isDefault"], [d["dirId"] for d in b["directions"]])
        for b in bases]
-want = [(0, "Zerode System", 1, 1, [0x1A, 0x2C, 0x1B]),
-        (1, "Médecine", 1, 0, [0x1A, 0x1B]),
-        (2, "Technology", 1, 0, [0x2C]),
-        (3, "Persönlich", 0, 0, [0x1A])]
-if got != want:
+# Flags are JSON booleans and direction identifiers hexadecimal text, as the
+# tool takes them back.
+want = [(0, "Zerode System", True, True, ["1A", "2C", "1B"]),
+        (1, "Médecine", True, False, ["1A", "1B"]),
+        (2, "Technology", True, False, ["2C"]),
+        (3, "Persönlich", False, False, ["1A"])]
+# Compared as JSON text, so that 1 does not pass for true.
+if json.dumps(got) != json.dumps(want):
     sys.exit("ci-sample-regedit: unexpected catalogue\n  got  %r\n  want %r" % (got, want))
 PY
 echo "ci-sample-regedit: both builds list the sample's four bases alike"
