@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/records.h"
@@ -12,6 +13,12 @@ namespace zx::catalogue {
 // A new identifier in registry form (38 characters), or the empty string
 // when none can be made; *status (when given) tells why.
 std::string NewGuid(const Catalogue& catalogue, HRESULT* status = nullptr);
+
+// An identifier in the form it is compared and stored in: its letters in
+// upper case, as NewGuid makes them, so that two spellings differing only in
+// case are one identifier (the registry's key names and the file system's
+// folder names do not tell them apart either).
+std::string CanonicalIdentifier(std::string_view uuid);
 
 // Whether folders of bases may be made: the loading's failure when the
 // catalogue could not be read whole, kNoInstalledSystem when there is no

@@ -15,4 +15,11 @@ std::string NewGuid(const Catalogue& catalogue, HRESULT* status) {
   return text;
 }
 
+std::string CanonicalIdentifier(std::string_view uuid) {
+  std::string text(uuid);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 }  // namespace zx::catalogue

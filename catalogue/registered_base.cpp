@@ -24,6 +24,13 @@ HRESULT OpenRegisteredBase(const BaseRecord& base, RegistryKey& baseKey) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_KEY_DELETED ? kBaseNotRegistered : FromWin32(error);
 }
 
+bool IsRegisteredUnder(const Catalogue& catalogue, HKEY root, const std::string& uuid) {
+  if (uuid.empty() || uuid.find('\\') != std::string::npos) return false;  // names no base key
+  RegistryKey key(catalogue.Registry());
+  if (key.Open(root, std::string(layout::kBasesKey) + "\\" + uuid, KEY_READ)) return true;
+  return key.LastError() != ERROR_FILE_NOT_FOUND && key.LastError() != ERROR_KEY_DELETED;
+}
+
 HRESULT OpenBelowBase(const RegistryKey& baseKey, const std::string& baseKeyPath, const std::string& path,
                       RegistryKey& key) {
   const std::string prefix = baseKeyPath + "\\";

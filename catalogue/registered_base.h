@@ -27,6 +27,13 @@ HRESULT OpenRegisteredBase(const BaseRecord& base, RegistryKey& baseKey);
 HRESULT OpenBelowBase(const RegistryKey& baseKey, const std::string& baseKeyPath, const std::string& path,
                       RegistryKey& key);
 
+// Whether a base of that identifier has its key under the root (its key
+// below the bases key, the identifier compared as the registry compares key
+// names):
+// false only when the registry says there is none, a failure to read
+// counting as there.
+bool IsRegisteredUnder(const Catalogue& catalogue, HKEY root, const std::string& uuid);
+
 // The path of the base's own key below its root, as OpenRegisteredBase opens it.
 std::string RegisteredKeyPath(const BaseRecord& base);
 

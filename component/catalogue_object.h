@@ -14,6 +14,7 @@
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
 #include "storage/base_restore.h"
+#include "users/users_list_access.h"
 
 namespace zx::component {
 
@@ -62,8 +63,20 @@ class CatalogueObject
   const catalogue::Catalogue& State() const { return *catalogue_; }
   catalogue::Catalogue& State() { return *catalogue_; }
 
+  // What the work on the users lists met (lists set aside as damaged, lists
+  // that could not be read) and how it waits for a held one, for the
+  // component's own tools: the automation surface has no way to tell it.
+  users::ListNotes& UsersListNotes() { return listNotes_; }
+
+  // Writes the edit user's entry of "Users.dat" now, as the final release
+  // would, and leaves edit mode, so that the release writes nothing more: a
+  // tool learns the result, which the release cannot hand back. S_OK when
+  // edit mode is off.
+  HRESULT EndEditMode();
+
  private:
   std::shared_ptr<catalogue::Catalogue> catalogue_;
+  users::ListNotes listNotes_;
   WithBoundary<EventConnectionPoint, IConnectionPoint> events_{*this};
 };
 

@@ -1,5 +1,6 @@
 // The users lists and the bases delivered for users, at the catalogue's
 // interface.
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,19 @@ bool ExactUserName(BSTR user) {
 
 }  // namespace
 
-CatalogueObject::~CatalogueObject() { users::FinalRelease(*catalogue_); }
+CatalogueObject::~CatalogueObject() { users::FinalRelease(*catalogue_, &listNotes_); }
 
-// Never a failure, not even when memory runs out: what was added stays.
-HRESULT CatalogueObject::AddAllBases() { return users::AddAllBases(*catalogue_); }
+HRESULT CatalogueObject::EndEditMode() {
+  try {
+    return users::EndEditMode(*catalogue_, &listNotes_);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+// What could be read is added also when a list that is there cannot be
+// read; the call then answers why.
+HRESULT CatalogueObject::AddAllBases() { return users::AddAllBases(*catalogue_, &listNotes_); }
 
 HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown* pStorage, BSTR User, LONG nPublic, IUnknown* pProgress) {
   if (!pStorage) return E_INVALIDARG;
@@ -38,7 +48,7 @@ HRESULT CatalogueObject::LoadBaseFromStorage2(IUnknown* pStorage, BSTR User, LON
   const HRESULT offered = ClientStorage(pStorage, &storage);
   if (FAILED(offered)) return offered;
   if (nPublic == 0 && !ExactUserName(User)) return E_FAIL;
-  return users::LoadBaseFromStorage2(*catalogue_, storage.Get(), user, nPublic != 0, sink.Get());
+  return users::LoadBaseFromStorage2(*catalogue_, storage.Get(), user, nPublic != 0, sink.Get(), &listNotes_);
 }
 
 HRESULT CatalogueObject::LoadUserBases(BSTR User) {
@@ -50,7 +60,7 @@ HRESULT CatalogueObject::LoadUserBases(BSTR User) {
     users::RenameClashingPrivateBases(*catalogue_, user);
     return S_FALSE;
   }
-  return users::LoadUserBases(*catalogue_, user);
+  return users::LoadUserBases(*catalogue_, user, &listNotes_);
 }
 
 }  // namespace zx::component

@@ -24,8 +24,10 @@ constexpr Words kErrors[] = {
     {32, "the file is in use by another process"},
     {39, "the disk is full"},
     {80, "the file already exists"},
+    {13, "the data is not valid"},
     {87, "an argument is not valid"},
     {112, "the disk is full"},
+    {123, "the file name is not valid"},
     {145, "the folder is not empty"},
     {161, "the path is not valid"},
     {183, "the file or folder already exists"},
@@ -41,6 +43,7 @@ constexpr Words kErrors[] = {
     {1016, "a registry database file could not be read or written"},
     {1018, "the registry key has been deleted"},
     {1605, "no system is installed: the system base is not registered, or has no folder"},
+    {5010, "the object already exists"},
 };
 
 // HRESULTs of other facilities.
@@ -68,6 +71,7 @@ constexpr Words kResults[] = {
     {0x80030070u, "the disk is full"},
     {0x800300FBu, "the compound file's header is damaged"},
     {0x800300FCu, "the name is not valid in a compound file"},
+    {0x80030109u, "the compound file is damaged"},
     {0x80040110u, "the class does not support aggregation"},
     {0x80040111u, "the class is not available from its server"},
     {0x80040154u, "the class is not registered"},

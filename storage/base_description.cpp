@@ -10,6 +10,7 @@
 #include "platform/strings.h"
 #include "storage/base_format.h"
 #include "storage/description_steps.h"
+#include "storage/file_names.h"
 #include "storage/statuses.h"
 #include "storage/storage_calls.h"
 #include "storage/storage_failure.h"
@@ -46,12 +47,7 @@ InfoValues ReadStoredInfo(IStorage* storage) {
   return stored;
 }
 
-std::string RegistryFormGuid(std::string_view uuid) {
-  std::string upper(uuid);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
+std::string RegistryFormGuid(std::string_view uuid) { return catalogue::CanonicalIdentifier(uuid); }
 
 namespace {
 
@@ -70,12 +66,15 @@ void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord
     record.name = stored.hasName ? catalogue.UniqueName(stored.name) : std::string();
     return;
   }
-  // Taken as stored, the identifier becomes a folder name and a key name.
+  // Taken as stored, the identifier becomes a folder name and a key name,
+  // in the one form that identifiers are compared and stored in.
   if (!IsRegistryGuid(stored.uuid)) Fail(kStoredIdentifierRefused);
-  record.name = stored.name;
-  // A restored base is registered as the component makes identifiers, so
-  // that its key and folder never differ from another's only in case.
-  record.uuid = mode == ReadMode::Restore ? RegistryFormGuid(stored.uuid) : stored.uuid;
+  record.uuid = RegistryFormGuid(stored.uuid);
+  // The system base's name stays its own: a base read under it is given the
+  // first free "name(n)" instead.
+  BaseRecord system;
+  catalogue.GetCopy(0, system);
+  record.name = platform::EqualNoCase(stored.name, system.name) ? catalogue.UniqueName(stored.name) : stored.name;
 }
 
 // The system base's first direction whose prefix is the element's name,
@@ -150,6 +149,12 @@ HRESULT RegisterLoadedDirection(const catalogue::Catalogue& catalogue, const Bas
 
 void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord& record, ReadMode mode) {
   if (!storage) Fail(E_POINTER);
+  // A direction stream is named by the direction's folder: a name that would
+  // not stay a folder of the base refuses the description before anything
+  // is made, whether this machine knows the direction or not.
+  ForEachElement(storage, [&](const Element& element) {
+    if (element.type == STGTY_STREAM && !IsPlainFileName(NarrowName(element.name))) Fail(kFileNameRefused);
+  });
   ReadIdentity(catalogue, storage, record, mode);
 
   if (const HRESULT allowed = catalogue::CheckBasesFolder(catalogue); FAILED(allowed)) Fail(allowed);

@@ -5,6 +5,7 @@
 #include "platform/strings.h"
 #include "storage/base_format.h"
 #include "storage/file_names.h"
+#include "storage/statuses.h"
 #include "storage/storage_calls.h"
 #include "storage/storage_failure.h"
 
@@ -59,6 +60,19 @@ void InspectFiles(IStorage* files, StoredBase& base, const BaseRecord& system) {
 }
 
 }  // namespace
+
+HRESULT RefusedByReaders(const StoredBase& base, bool keepsIdentifier) {
+  if (base.infoTooLong) return E_FAIL;
+  if (keepsIdentifier && !IsRegistryGuid(base.uuid)) return kStoredIdentifierRefused;
+  for (const StoredDirection& direction : base.directions) {
+    if (!IsPlainFileName(direction.prefix)) return kFileNameRefused;
+    if (!direction.known) continue;
+    if (!direction.hasStorage) return STG_E_FILENOTFOUND;
+    for (const StoredFile& file : direction.files)
+      if (!file.plainName) return kFileNameRefused;
+  }
+  return S_OK;
+}
 
 HRESULT InspectBaseStorage(const catalogue::Catalogue& catalogue, IStorage* root, StoredBase& base) {
   return RunStorageWork([&] {

@@ -36,6 +36,14 @@ struct StoredBase {
   std::vector<std::string> ignored;         // paths ("Files/de", "Extra") a reader passes over
 };
 
+// Why a reader on this machine refuses the storage looked through, S_OK when
+// none does: E_FAIL for an "Info" of 1024 bytes or more,
+// kStoredIdentifierRefused (where the stored identifier is kept) for one
+// that is not a GUID in registry form, kFileNameRefused for a direction
+// stream or a file of a known direction whose name is no plain file name,
+// STG_E_FILENOTFOUND for a known direction without its storage in "Files".
+HRESULT RefusedByReaders(const StoredBase& base, bool keepsIdentifier);
+
 // Looks through the storage. Fails with the status a reader would meet
 // first: no "BaseInfo", no "Info", no "Files", a name outside the code page.
 HRESULT InspectBaseStorage(const catalogue::Catalogue& catalogue, IStorage* root, StoredBase& base);

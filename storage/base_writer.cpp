@@ -9,7 +9,9 @@
 #include "storage/base_description.h"
 #include "storage/base_format.h"
 #include "storage/copy_buffer.h"
+#include "storage/file_names.h"
 #include "storage/progress.h"
+#include "storage/statuses.h"
 #include "storage/storage_calls.h"
 #include "storage/storage_failure.h"
 
@@ -72,6 +74,7 @@ void WriteFiles(platform::FileSystem& files, const BaseRecord& record, IStorage*
 }
 
 void WriteStorage(platform::FileSystem& files, const BaseRecord& record, IStorage* root, IZexEDProgress* sink) {
+  Check(CheckSavedNames(files, record));
   {
     ComPtr<IStorage> baseInfo = CreateChildStorage(root, ElementName(kBaseInfo));
     Check(WriteBaseInfo(record, baseInfo.Get()));
@@ -109,6 +112,23 @@ std::vector<std::string> SavedFileNames(platform::FileSystem& files, const BaseR
   return names;
 }
 
+HRESULT CheckSavedNames(platform::FileSystem& files, const BaseRecord& record, std::string* refused) {
+  std::string first;
+  for (const DirectionRecord& direction : record.directions) {
+    if (!first.empty()) break;
+    if (!IsPlainFileName(direction.prefix)) {
+      first = direction.prefix;
+      break;
+    }
+    ForEachSavedFile(files, direction, [&](const platform::FolderEntry& entry) {
+      if (first.empty() && !IsPlainFileName(entry.name)) first = direction.prefix + "\\" + entry.name;
+    });
+  }
+  if (first.empty()) return S_OK;
+  if (refused) *refused = first;
+  return kFileNameRefused;
+}
+
 HRESULT CopyFileToStream(platform::FileSystem& files, const std::string& path, IStream* stream) {
   return RunStorageWork([&] {
     CopyBuffer buffer;
@@ -137,6 +157,7 @@ HRESULT WriteBaseArchive(platform::FileSystem& files, const BaseRecord& record, 
   return RunStorageWork([&] {
     // Without a name the platform would make a temporary file.
     if (path.empty()) Fail(STG_E_INVALIDNAME);
+    Check(CheckSavedNames(files, record));
     WidePath(path);  // a path without a form in the code page fails here
     ComPtr<IStorage> root;
     Check(platform::CreateCompoundFile(path, kCreateMode, root.Put()));

@@ -30,6 +30,13 @@ LONG CountBaseFiles(platform::FileSystem& files, const catalogue::BaseRecord& re
 // The files WriteBaseFiles writes, in its order, as prefix, a backslash and
 // the file's name (for showing progress).
 std::vector<std::string> SavedFileNames(platform::FileSystem& files, const catalogue::BaseRecord& record);
+// What a reader refuses is never written: S_OK, or kFileNameRefused when a
+// direction's prefix or the name of a file that would be saved is no plain
+// file name (storage/file_names.h), *refused (when given) becoming it as
+// prefix, a backslash and the name. Saving checks this before it writes
+// anything.
+HRESULT CheckSavedNames(platform::FileSystem& files, const catalogue::BaseRecord& record,
+                        std::string* refused = nullptr);
 // The file's bytes into the stream: E_FAIL when the file cannot be opened or
 // read, or ends before the length it had when opened; a failing write into
 // the stream ends the copy with its status.

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "catalogue/creating.h"
+#include "catalogue/registered_base.h"
 #include "platform/compound_files.h"
 #include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
 #include "platform/strings.h"
 #include "storage/base_description.h"
+#include "storage/base_format.h"
 #include "users/users_list_files.h"
 #include "users/users_lists.h"
 
@@ -24,6 +26,21 @@ long PositionToReplace(const catalogue::Catalogue& catalogue, const std::string&
   for (std::size_t i = 1; i < catalogue.bases.size(); ++i)
     if (platform::EqualNoCase(catalogue.bases[i].name, name)) return static_cast<long>(i);
   return -1;
+}
+
+// The identifier a description's "Info" stores, empty when it cannot be
+// read (the reading then fails on its own).
+std::string StoredIdentifier(IStorage* description) {
+  ComPtr<IStream> info;
+  if (FAILED(OutOfMemoryBreaksOff(description->OpenStream(Ole(std::u16string(u"Info")), nullptr, kOpenForReading, 0,
+                                                          info.Put()))) ||
+      !info)
+    return {};
+  std::string bytes(storage::kInfoReadSize, '\0');
+  ULONG read = 0;
+  if (FAILED(OutOfMemoryBreaksOff(info->Read(bytes.data(), storage::kInfoReadSize, &read)))) return {};
+  bytes.resize(read);
+  return storage::LastValues(storage::DecodeInfo(bytes)).uuid;
 }
 
 }  // namespace
@@ -44,7 +61,7 @@ void RenameClashingPrivateBases(catalogue::Catalogue& catalogue, const std::stri
   }
 }
 
-HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) {
+HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user, ListNotes* notes) {
   // Without an installed system there is no list to load from, and a
   // catalogue read in part is no ground to register bases on.
   const HRESULT allowed = catalogue::CheckBasesFolder(catalogue);
@@ -58,18 +75,17 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   // The bases filed for the user are registered under the lock.
   platform::BasesLock lock;
   if (FAILED(lock.Status())) return E_FAIL;
-  const std::string backup = UsersListPath(catalogue, kBackupList);
-  std::u16string path;
-  if (!platform::ToUtf16Exact(backup, &path)) return S_FALSE;
   // Running out of memory breaks the call off wherever it happens, never
   // passing for a missing file or storage, and never skipping a description
   // that would then be destroyed with the user's storage: what was
   // delivered stays for the next call, which registers again what this one
   // registered.
+  // A damaged "Backup.dat" is no empty one: the call fails, the file kept
+  // as it is.
   ComPtr<IStorage> root;
-  if (FAILED(OutOfMemoryBreaksOff(platform::OpenCompoundFile(backup, kOpenForWriting, root.Put()))) ||
-      !root)
-    return S_FALSE;
+  const HRESULT opened = OutOfMemoryBreaksOff(OpenListForWriting(catalogue, kBackupList, notes, &root, false));
+  if (IsDamage(opened)) return opened;
+  if (FAILED(opened)) return S_FALSE;
   ComPtr<IStorage> userStorage;
   if (FAILED(OutOfMemoryBreaksOff(OpenStorage(root.Get(), element, kOpenForWriting, &userStorage)))) return S_FALSE;
   std::vector<ListElement> elements;
@@ -81,6 +97,9 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
     ComPtr<IStorage> description;
     if (FAILED(OutOfMemoryBreaksOff(OpenStorage(userStorage.Get(), numbered.name, kOpenForWriting, &description))))
       continue;
+    // A base registered as a public one stays that: its identifier is never
+    // registered under both roots.
+    if (catalogue::IsRegisteredUnder(catalogue, HKEY_LOCAL_MACHINE, StoredIdentifier(description.Get()))) continue;
     BaseRecord record;
     if (FAILED(OutOfMemoryBreaksOff(
             storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::UserBackup))))
@@ -98,7 +117,7 @@ HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user) 
   // The user's descriptions go, those that could not be loaded too.
   root->DestroyElement(Ole(element));
   root.Reset();
-  if (loaded) WriteUserEntry(catalogue, user);
+  if (loaded) WriteUserEntry(catalogue, user, notes);
   return S_OK;
 }
 

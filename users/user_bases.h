@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/com.h"
+#include "users/users_list_access.h"
 
 namespace zx::users {
 
@@ -18,9 +19,12 @@ void RenameClashingPrivateBases(catalogue::Catalogue& catalogue, const std::stri
 // every base filed for the user in "Backup.dat" as a private base of the
 // current registry user, owned by the user, in place of a base of the same
 // name or at the end; the user's storage goes and, when a base was loaded,
-// the user's entry of "Users.dat" is written. S_OK when the user's storage
-// was walked, S_FALSE when the file or the storage is missing, held
-// elsewhere or cannot be walked, E_FAIL when the work broke off.
-HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user);
+// the user's entry of "Users.dat" is written. A description whose identifier
+// is registered as a public base is not loaded (it goes with the user's
+// storage): no identifier is ever registered under both roots. S_OK when
+// the user's storage was walked, S_FALSE when the file or the storage is
+// missing, held elsewhere (after the wait) or cannot be walked, the status
+// of a damaged "Backup.dat" (kept as it is), E_FAIL when the work broke off.
+HRESULT LoadUserBases(catalogue::Catalogue& catalogue, const std::string& user, ListNotes* notes = nullptr);
 
 }  // namespace zx::users

@@ -72,20 +72,14 @@ StoredDescription ViewDescription(IStorage* description, std::string number) {
 
 }  // namespace
 
-StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* fileName) {
+StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* fileName, ListNotes* notes) {
   StoredList list;
   // No list is looked for relative to the current folder.
   list.opened = catalogue::CheckInstalledSystem(catalogue);
   if (FAILED(list.opened)) return list;
   list.path = catalogue::BasesFolder(catalogue) + "\\" + fileName;
-  std::u16string path;
-  if (!platform::ToUtf16Exact(list.path, &path)) {
-    list.opened = storage::kNotInCodePage;
-    return list;
-  }
   ComPtr<IStorage> root;
-  list.opened = platform::OpenCompoundFile(list.path, kOpenForReading, root.Put());
-  if (SUCCEEDED(list.opened) && !root) list.opened = E_FAIL;
+  list.opened = OpenListForReading(catalogue, fileName, notes, &root);
   if (FAILED(list.opened)) return list;
   for (const ListElement& user : ChildrenOf(root.Get())) {
     if (user.type != STGTY_STORAGE) continue;
@@ -100,6 +94,10 @@ StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* file
     }
     list.users.push_back(std::move(view));
   }
+  // A part that does not read back makes the list one that cannot be read
+  // whole, even where the walk above passed over it.
+  list.opened = ReadThrough(root.Get());
+  if (FAILED(list.opened) && notes) notes->unreadable.push_back({list.path, list.opened});
   return list;
 }
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/com.h"
+#include "users/users_list_access.h"
 
 namespace zx::users {
 
@@ -37,12 +38,14 @@ struct StoredUser {
 struct StoredList {
   std::string path;
   // S_OK, or the status with which the file did not open (a missing file,
-  // one held elsewhere, one that is no compound file).
+  // one held elsewhere after the wait, one that is no compound file) or a
+  // part of it did not read back (the users then hold what was read).
   HRESULT opened = S_OK;
   std::vector<StoredUser> users;
 };
 
-// Reads the users list of that name in the bases folder.
-StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* fileName);
+// Reads the users list of that name in the bases folder, waiting for it
+// while another program holds it (see users_list_access.h).
+StoredList ViewUsersList(const catalogue::Catalogue& catalogue, const char* fileName, ListNotes* notes = nullptr);
 
 }  // namespace zx::users

@@ -4,8 +4,10 @@
 #include <unordered_set>
 
 #include "catalogue/creating.h"
-#include "platform/compound_files.h"
+#include "catalogue/registered_base.h"
+#include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
+#include "platform/compound_files.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "storage/base_description.h"
@@ -18,11 +20,23 @@ namespace {
 using catalogue::BaseRecord;
 using catalogue::RecordList;
 
-// The identifiers of a list of records, compared byte for byte.
+// The identifiers of a list of records, compared without regard to case.
 std::unordered_set<std::string> UuidsOf(const RecordList<BaseRecord>& records) {
   std::unordered_set<std::string> uuids;
-  for (const BaseRecord& record : records) uuids.insert(record.uuid);
+  for (const BaseRecord& record : records) uuids.insert(catalogue::CanonicalIdentifier(record.uuid));
   return uuids;
+}
+
+// Whether a private base of the catalogue is still one when its entry is
+// written: registered as a private base, or, unregistered as it is when it
+// came from a users list or a storage, still with its folder. A base that
+// another program removed or made public since the catalogue was loaded is
+// not.
+bool StillPrivate(const catalogue::Catalogue& catalogue, const BaseRecord& base) {
+  if (base.uuid.empty()) return catalogue.Files().FolderExists(base.basePath);
+  if (catalogue::IsRegisteredUnder(catalogue, HKEY_CURRENT_USER, base.uuid)) return true;
+  if (catalogue::IsRegisteredUnder(catalogue, HKEY_LOCAL_MACHINE, base.uuid)) return false;
+  return catalogue.Files().FolderExists(base.basePath);
 }
 
 // The storage children of a storage, name by name, in the order it lists
@@ -37,7 +51,7 @@ void ForEachStorage(IStorage* storage, Visit visit) {
 
 }  // namespace
 
-HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user) {
+HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user, ListNotes* notes) {
   // An entry written from a catalogue read in part would drop the user's
   // bases that were not read.
   const HRESULT allowed = catalogue::CheckBasesFolder(catalogue);
@@ -46,8 +60,12 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
   // A user name the system code page cannot hold is refused as such.
   if (platform::ToUtf16Exact(user, &element) && !platform::CodePageHolds(element)) return storage::kNotInCodePage;
   if (!UserElementName(user, &element)) return STG_E_INVALIDNAME;
+  // Under the lock no other program removes or moves a base while the entry
+  // is made from what the registry holds.
+  platform::BasesLock lock;
+  if (FAILED(lock.Status())) return lock.Status();
   ComPtr<IStorage> root;
-  const HRESULT opened = OpenOrCreateList(UsersListPath(catalogue, kUsersList), &root);
+  const HRESULT opened = OpenListForWriting(catalogue, kUsersList, notes, &root);
   if (FAILED(opened)) return opened;
   root->DestroyElement(Ole(element));  // no entry yet is fine
   ComPtr<IStorage> userStorage;
@@ -58,7 +76,7 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
   std::int64_t counter = 0;
   for (std::size_t i = 1; i < catalogue.bases.size(); ++i) {
     const BaseRecord& base = catalogue.bases[i];
-    if (base.isPublic != 0) continue;
+    if (base.isPublic != 0 || !StillPrivate(catalogue, base)) continue;
     ComPtr<IStorage> numbered;
     const std::u16string number = NumberName(counter++);
     HRESULT status = CreateStorage(userStorage.Get(), number, &numbered);
@@ -75,12 +93,12 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
   return FAILED(first) ? first : committed;
 }
 
-void ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list) {
-  const std::string file = UsersListPath(catalogue, fileName);
-  std::u16string path;
-  if (!platform::ToUtf16Exact(file, &path)) return;
+HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
+                     ListNotes* notes) {
   ComPtr<IStorage> root;
-  if (FAILED(platform::OpenCompoundFile(file, kOpenForReading, root.Put())) || !root) return;
+  const HRESULT opened = OpenListForReading(catalogue, fileName, notes, &root);
+  if (IsMissing(opened)) return S_OK;
+  if (FAILED(opened)) return opened;
   std::unordered_set<std::string> held = UuidsOf(list);
   ForEachStorage(root.Get(), [&](const std::u16string& userName) {
     std::string owner;
@@ -94,12 +112,17 @@ void ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordL
       BaseRecord record;
       if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::List))) return;
       record.owner = owner;
-      if (held.insert(record.uuid).second) list.Append(std::move(record));
+      if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) list.Append(std::move(record));
     });
   });
+  // A walk that broke off in damage lists less than the file holds.
+  const HRESULT whole = ReadThrough(root.Get());
+  if (FAILED(whole) && notes) notes->unreadable.push_back({catalogue::BasesFolder(catalogue) + "\\" + fileName, whole});
+  return whole;
 }
 
-HRESULT AddAllBases(catalogue::Catalogue& catalogue) {
+HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
+  HRESULT first = S_OK;
   // The descriptions are read against the catalogue, which must be whole,
   // and the lists lie in the bases folder, which must be there.
   const HRESULT allowed = catalogue::CheckBasesFolder(catalogue);
@@ -121,22 +144,32 @@ HRESULT AddAllBases(catalogue::Catalogue& catalogue) {
       // The folders the descriptions are given when missing are named by no
       // registry entry: they reach the disk together, one sync in all.
       platform::SyncBatch folders;
-      ReadUserList(catalogue, kBackupList, found);
-      ReadUserList(catalogue, kUsersList, found);
+      for (const char* fileName : {kBackupList, kUsersList}) {
+        const HRESULT read = ReadUserList(catalogue, fileName, found, notes);
+        if (FAILED(read) && SUCCEEDED(first)) first = read;
+      }
     }
     std::unordered_set<std::string> held = UuidsOf(catalogue.bases);
     for (const BaseRecord& record : found)
-      if (held.insert(record.uuid).second) catalogue.bases.Append(record);
+      if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) catalogue.bases.Append(record);
   } catch (const std::bad_alloc&) {
-    // Never a failure: what was added before memory ran out stays.
+    // What was added before memory ran out stays.
+    return E_OUTOFMEMORY;
   }
-  return S_OK;
+  return first;
 }
 
-void FinalRelease(const catalogue::Catalogue& catalogue) noexcept {
+HRESULT EndEditMode(catalogue::Catalogue& catalogue, ListNotes* notes) {
+  if (catalogue.editMode == 0) return S_OK;
+  const HRESULT written = WriteUserEntry(catalogue, catalogue.editUser, notes);
+  catalogue.editMode = 0;
+  return written;
+}
+
+void FinalRelease(const catalogue::Catalogue& catalogue, ListNotes* notes) noexcept {
   if (catalogue.editMode == 0) return;
   try {
-    WriteUserEntry(catalogue, catalogue.editUser);
+    WriteUserEntry(catalogue, catalogue.editUser, notes);
   } catch (...) {
     // The release reports nothing.
   }

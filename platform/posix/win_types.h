@@ -138,6 +138,7 @@ constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 constexpr LONG ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr LONG ERROR_UNKNOWN_PRODUCT = 1605;
+constexpr LONG ERROR_OBJECT_ALREADY_EXISTS = 5010;
 
 // ---------------------------------------------------------------------------
 // GUID

@@ -219,11 +219,13 @@ TEST_F(BaseDescriptionTest, StoredIdentifierMustHaveTheRegistryFormBeforeAnythin
       EXPECT_TRUE(record.directions.empty());
     }
   }
-  // Hexadecimal digits in either case pass.
+  // Hexadecimal digits in either case pass, and the identifier is kept in
+  // the one form identifiers are compared and stored in: upper case.
   BaseRecord record;
   const std::string lower = "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}";
   EXPECT_EQ(Read(InfoBytes("Law", lower), {}, ReadMode::Storage, record), S_OK);
-  EXPECT_EQ(record.uuid, lower);
+  EXPECT_EQ(record.uuid, "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+  EXPECT_EQ(record.basePath, FolderOf("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
 }
 
 TEST_F(BaseDescriptionTest, InfoOf1023BytesIsReadAnd1024IsRefused) {

@@ -6,3 +6,8 @@ if(ZX_WINDOWS)
   # programs' tool runs change too.
   set_tests_properties(storage PROPERTIES RESOURCE_LOCK zexedbase_tool_machine)
 endif()
+if(NOT ZX_WINDOWS)
+  # The tool killed at its n-th sync (tests/support/kill_at_sync).
+  add_dependencies(zx_test_storage zx_kill_at_sync)
+  target_compile_definitions(zx_test_storage PRIVATE ZX_KILL_AT_SYNC_LIBRARY="$<TARGET_FILE:zx_kill_at_sync>")
+endif()

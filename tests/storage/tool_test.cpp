@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +25,11 @@
 #include "tests/support/storage_machine.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/kill_at_sync.h"
 #include "tests/support/tool_process.h"
+#include "platform/bstr.h"
+#include "platform/variant.h"
+#include "storage/statuses.h"
 
 namespace zx::test {
 namespace {
@@ -247,6 +253,103 @@ TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
   // Nothing added: no base listed, no folder left.
   EXPECT_EQ(NewCatalogue()->State().bases.size(), listed);
   EXPECT_EQ(BaseFolders(), before);
+
+// Saving into a storage of an archive that already holds it never destroys
+// what it held: the tool writes a whole new file beside it and puts it in
+// place only when complete. Killed at any of its durable writes, or failing
+// part-way, the save leaves the earlier base in the storage whole and the
+// other storages as they were.
+TEST_F(ArchiveToolTest, SavingIntoAStorageNeverDestroysWhatItHeld) {
+  SeedBase(false, kGuidB, "Bare", FolderOf(kGuidB), {});
+  const std::string file = Native("several.cfb");
+  ASSERT_EQ(Run("save Law " + Quote(file) + " --storage M1"), 0) << err_;
+  ASSERT_EQ(Run("save Bare " + Quote(file) + " --storage M2"), 0) << err_;
+  // What a reader of the file finds: every element's path and bytes.
+  const auto tree = [&] {
+    std::map<std::string, std::string> found;
+    ComPtr<IStorage> root = OpenFile(ScratchFolder() + "\\several.cfb");
+    if (!root) return found;
+    std::function<void(IStorage*, const std::string&)> walk = [&](IStorage* storage, const std::string& at) {
+      for (const Child& child : Children(storage)) {
+        if (child.type == STGTY_STORAGE) {
+          ComPtr<IStorage> inner = GetStorage(storage, child.name);
+          found[at + child.name + "/"] = "";
+          walk(inner.Get(), at + child.name + "/");
+        } else {
+          found[at + child.name] = StreamBytes(storage, child.name);
+        }
+      }
+    };
+    walk(root.Get(), "");
+    return found;
+  };
+  const std::map<std::string, std::string> earlier = tree();
+  ASSERT_GT(earlier.count("M1/Files/er/"), 0u);
+  ASSERT_GT(earlier.count("M2/BaseInfo/Info"), 0u);
+
+  // The base changed since: more files, so that the new save takes several
+  // writes.
+  for (int i = 0; i < 40; ++i) WriteFile(LawFolder() + "\\er\\n" + std::to_string(i) + ".txt", std::string(5000, 'n'));
+  // The whole new save: M1 with every new file, M2 as it was.
+  const auto complete = [&](const std::map<std::string, std::string>& now) {
+    for (int i = 0; i < 40; ++i)
+      if (now.count("M1/Files/er/n" + std::to_string(i) + ".txt") == 0) return false;
+    for (const auto& [where, bytes] : earlier)
+      if (where.rfind("M2/", 0) == 0 && (now.count(where) == 0 || now.at(where) != bytes)) return false;
+    return true;
+  };
+  int kills = 0;
+  for (long n = 1; n < 200; ++n) {
+    const KilledRun run = RunKilledAt({"save", "Law", file, "--storage", "M1", "--quiet"}, n);
+    if (!run.killed) {
+      EXPECT_EQ(run.code, 0);
+      break;
+    }
+    ++kills;
+    const std::map<std::string, std::string> now = tree();
+    // Killed before the rename, the earlier file; after it, the new one.
+    ASSERT_TRUE(now == earlier || complete(now)) << "killed at sync " << n << ": " << now.size() << " elements, "
+                                                 << earlier.size() << " before";
+  }
+  EXPECT_GE(kills, 2) << "the save was never killed while it wrote";
+  EXPECT_TRUE(complete(tree()));
+  EXPECT_FALSE(fs::exists(file + ".saving"));
+
+  // A save that fails part-way (a name longer than an element name may be)
+  // leaves the file as it was, byte for byte.
+  const std::string whole = ReadAll(file);
+  WriteFile(LawFolder() + "\\er\\a-file-name-longer-than-thirty-one.txt", "x");
+  EXPECT_EQ(Run("save Law " + Quote(file) + " --storage M1"), 1);
+  EXPECT_NE(err_.find("is as it was"), std::string::npos) << err_;
+  EXPECT_EQ(ReadAll(file), whole);
+  EXPECT_FALSE(fs::exists(file + ".saving"));
+}
+
+// The writer never saves a file that the reader refuses: a save that meets
+// such a name fails before it writes anything, naming the file.
+TEST_F(ArchiveToolTest, ASaveNeverWritesWhatAReaderRefuses) {
+  const std::string archive = Native("law.zxa");
+  ASSERT_EQ(Run("save Law " + Quote(archive) + " --storage M1"), 0) << err_;
+  const std::string before = ReadAll(archive);
+  // "?" is a plain byte to Linux; no reader takes it as a file name.
+  std::ofstream(platform::NativePath(LawFolder() + "\\er") + "/notes?.txt") << "notes";
+  for (const std::string& storage : {std::string(), std::string(" --storage M1"), std::string(" --storage M2")}) {
+    SCOPED_TRACE(storage);
+    EXPECT_EQ(Run("save Law " + Quote(archive) + storage), 1);
+    EXPECT_NE(err_.find("the file er\\notes?.txt has a name that no reader of the archive takes"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(ReadAll(archive), before);
+    EXPECT_EQ(Run("save Law " + Quote(Native("new.zxa")) + storage), 1);
+    EXPECT_FALSE(fs::exists(Native("new.zxa")));
+    EXPECT_FALSE(fs::exists(Native("new.zxa.saving")));
+  }
+  // The component itself refuses it before it makes the file.
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  Bstr path(ScratchFolder() + "\\direct.zxa");
+  Variant law = Variant::I4(1);
+  EXPECT_EQ(catalogue->SaveArchive(*law, path.Get(), nullptr), storage::kFileNameRefused);
+  EXPECT_FALSE(fs::exists(Native("direct.zxa")));
 }
 
 }  // namespace

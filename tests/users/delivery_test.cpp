@@ -2,6 +2,8 @@
 // the user, numbered one above the largest number there.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/bstr.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/sandbox.h"
@@ -90,8 +92,11 @@ TEST_F(DeliveryTest, FileHeldElsewhereOrNameRefusedWritesNothing) {
   {
     ComPtr<IStorage> holder = OpenCompound(ListPath("Backup.dat"), 0x10);
     ASSERT_TRUE(holder);
-    const HRESULT status = users::FileForUser(catalogue->State(), Record("New", kGuidB), "bob");
-    EXPECT_TRUE(FAILED(status)) << std::hex << status;
+    // Held beyond the wait (none here).
+    users::ListNotes notes;
+    notes.wait = std::chrono::milliseconds(0);
+    const HRESULT status = users::FileForUser(catalogue->State(), Record("New", kGuidB), "bob", nullptr, &notes);
+    EXPECT_TRUE(users::IsHeld(status)) << std::hex << status;
   }
   EXPECT_EQ(FileBytes(ListPath("Backup.dat")), before);
   for (const std::string& user : {std::string(), std::string(32, 'u'), std::string("a/b")}) {
@@ -177,8 +182,9 @@ TEST_F(DeliverThroughCatalogueTest, RefusalsAnswerTheirStatusesAndFileNothing) {
   {
     ComPtr<IStorage> holder = OpenCompound(ListPath("Backup.dat"), 0x10);
     ASSERT_TRUE(holder);
+    catalogue->UsersListNotes().wait = std::chrono::milliseconds(0);
     const HRESULT status = Deliver(*catalogue, archive_, "anna", 0);
-    EXPECT_TRUE(FAILED(status)) << std::hex << status;
+    EXPECT_TRUE(users::IsHeld(status)) << std::hex << status;
   }
   EXPECT_EQ(FileBytes(ListPath("Backup.dat")), before);
   EXPECT_TRUE(FileExists(FolderOf(kGuidA) + "\\er\\gendict.er"));

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "catalogue/catalogue.h"
+#include "platform/files.h"
 #include "tests/users/users_machine.h"
 #include "users/user_delivery.h"
 #include "users/users_lists.h"
@@ -24,7 +25,7 @@ namespace {
 class KilledWriterTest : public UsersMachine {
  protected:
   // A catalogue of the machine with many private bases in memory, each with
-  // two directions, for a writer that takes a while.
+  // two directions and a folder, for a writer that takes a while.
   void SetUp() override {
     UsersMachine::SetUp();
     catalogue_.Load();
@@ -34,6 +35,11 @@ class KilledWriterTest : public UsersMachine {
       char uuid[40];
       std::snprintf(uuid, sizeof uuid, "{%08X-0000-1111-2222-333333333333}", i);
       base.uuid = uuid;
+      // Unregistered, as a base listed from a users list is: its folder
+      // makes it one that is still there when its entry is written.
+      base.basePath = FolderOf(uuid);
+      platform::SystemFileSystem().MakeFolder(BasesFolder());
+      platform::SystemFileSystem().MakeFolder(base.basePath);
       for (const char* prefix : {"er", "re"}) {
         catalogue::DirectionRecord direction;
         direction.prefix = prefix;

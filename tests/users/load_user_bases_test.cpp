@@ -3,6 +3,8 @@
 // their own in memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/bstr.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
@@ -64,13 +66,36 @@ TEST_F(LoadUserBasesTest, NothingToLoadAnswersSFalseButSetsTheCurrentUser) {
       ASSERT_TRUE(holder);
     }
     ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+    // A list held elsewhere is waited for; not here.
+    catalogue->UsersListNotes().wait = std::chrono::milliseconds(0);
     EXPECT_EQ(Load(*catalogue, "anna"), S_FALSE);
     EXPECT_EQ(catalogue->State().currentUser, "anna");
-    // With the current user set, AddAllBases keeps the private base as hers.
-    EXPECT_EQ(catalogue->AddAllBases(), S_OK);
+    // With the current user set, AddAllBases keeps the private base as hers;
+    // a list it cannot read is told.
+    const HRESULT added = catalogue->AddAllBases();
+    if (what == "file held open") {
+      EXPECT_TRUE(users::IsHeld(added)) << std::hex << added;
+    } else {
+      EXPECT_EQ(added, S_OK);
+    }
     EXPECT_EQ(Listed(*catalogue)[0], "Medicine|anna|0|" + kGuidC);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kBasesKey + "\\" + kGuidB));
   }
+}
+
+// A description whose identifier is a registered public base is not
+// registered again as a private one: no identifier under both roots. The
+// system base keeps its name: a delivered base named like it is renamed.
+TEST_F(LoadUserBasesTest, NoIdentifierIsRegisteredUnderBothRoots) {
+  SeedBaseWithFolder(true, kGuidC, "Public");
+  File("Backup.dat", "anna",
+       {Description("0", "Public", "{cccccccc-0000-1111-2222-333333333333}"), Description("1", "kernel", kGuidB)});
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  EXPECT_EQ(Load(*catalogue, "anna"), S_OK);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kBasesKey + "\\" + kGuidC));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kBasesKey + "\\" + kGuidC));
+  EXPECT_EQ(Listed(*catalogue), (std::vector<std::string>{"Public||1|" + kGuidC, "kernel(1)|anna|0|" + kGuidB}));
+  EXPECT_EQ(catalogue->State().bases[0].name, "Kernel");
 }
 
 TEST_F(LoadUserBasesTest, NullUserIsRefusedAndChangesNothing) {

@@ -2,10 +2,16 @@
 // AddAllBases reading both lists into the catalogue.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/bstr.h"
 #include "platform/strings.h"
 #include "storage/statuses.h"
 #include "tests/support/format_checker.h"
+#include "platform/variant.h"
 #include "tests/support/registry_seed.h"
 #include "tests/users/users_machine.h"
 #include "users/users_lists.h"
@@ -199,10 +205,9 @@ TEST_F(UsersListsTest, AddAllBasesWithoutCurrentUserDropsPrivateBasesAndListsBot
     SCOPED_TRACE(round);
     EXPECT_EQ(catalogue->AddAllBases(), S_OK);
     // kGuidA once, owned by the "Backup.dat" user; a uuid differing in case
-    // only is another base.
+    // only is the same base, listed once too.
     EXPECT_EQ(Listed(*catalogue), (std::vector<std::string>{"Law||1|" + kGuidD, "Delivered|bob|0|" + kGuidA,
-                                                            "Medicine|anna|0|" + kGuidC,
-                                                            "Lower|carl|0|{cccccccc-0000-1111-2222-333333333333}"}));
+                                                            "Medicine|anna|0|" + kGuidC}));
   }
   // The listed bases got their folders, and unregistered paths.
   EXPECT_TRUE(FolderExists(FolderOf(kGuidA)));
@@ -230,7 +235,8 @@ TEST_F(UsersListsTest, AddAllBasesWithCurrentUserOwnsPrivateBasesAndAddsNothingT
 
 // Users lists written by someone else: wrong identifiers, oversized "Info",
 // elements of the wrong kind at every level. AddAllBases passes over them,
-// names no folder after them, and still answers S_OK.
+// names no folder after them, and still answers S_OK; a file that is no
+// compound file is told.
 TEST_F(UsersListsTest, HostileListsArePassedOver) {
   File("Users.dat", "anna",
        {Description("0", "NoGuid", "..\\..\\escape"), Description("1", "Empty", ""),
@@ -251,14 +257,19 @@ TEST_F(UsersListsTest, HostileListsArePassedOver) {
   }
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   EXPECT_EQ(catalogue->AddAllBases(), S_OK);
-  EXPECT_EQ(Listed(*catalogue), (std::vector<std::string>{"Lower|anna|0|{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}",
+  EXPECT_EQ(Listed(*catalogue), (std::vector<std::string>{"Lower|anna|0|{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}",
                                                           "Fine|anna|0|" + kGuidE}));
   EXPECT_FALSE(FolderExists(BasesFolder() + "\\escape"));
   EXPECT_FALSE(FolderExists(FolderOf(kGuidC)));
 
-  // A file that is no compound file at all gives nothing.
+  // A file that is no compound file at all gives nothing and is told; what
+  // the other list holds is added all the same.
   WriteFile(ListPath("Backup.dat"), "not a compound file");
-  EXPECT_EQ(NewCatalogue()->AddAllBases(), S_OK);
+  ComPtr<component::CatalogueObject> again = NewCatalogue();
+  EXPECT_EQ(again->AddAllBases(), STG_E_FILEALREADYEXISTS);
+  EXPECT_EQ(Listed(*again).size(), 2u);
+  ASSERT_EQ(again->UsersListNotes().unreadable.size(), 1u);
+  EXPECT_EQ(again->UsersListNotes().unreadable[0].path, ListPath("Backup.dat"));
 }
 
 TEST_F(UsersListsTest, BasesAddedFromOtherUsersGoIntoTheEditUsersEntry) {
@@ -272,6 +283,78 @@ TEST_F(UsersListsTest, BasesAddedFromOtherUsersGoIntoTheEditUsersEntry) {
   const std::map<std::string, std::string> contents = Contents("Users.dat");
   EXPECT_EQ(contents.at("anna/0"), InfoText("Bobs", kGuidA) + "|er=Filed");
   EXPECT_EQ(contents.at("bob/0"), InfoText("Bobs", kGuidA) + "|er=Filed");
+}
+
+// The entry holds what is true when it is written: a base another program
+// removed, or made public, since the catalogue was loaded is not written
+// back, so that no later listing makes its folder again.
+TEST_F(UsersListsTest, TheEntryHoldsOnlyWhatIsTrueWhenItIsWritten) {
+  SeedMixedBases();
+  SeedBaseWithFolder(false, kGuidB, "Moved");
+  {
+    ComPtr<component::CatalogueObject> editing = NewCatalogue();
+    Edit(*editing, "anna");
+    {
+      ComPtr<component::CatalogueObject> other = NewCatalogue();
+      Edit(*other, "carl");
+      Variant physics = Variant::AdoptBstr(SysAllocString(OLESTR("Physics")));
+      ASSERT_EQ(other->RemoveBase(*physics), S_OK);
+      ASSERT_EQ(other->EndEditMode(), S_OK);
+    }
+    // Moved to the public bases behind the catalogue's back.
+    DeleteTree(HKEY_CURRENT_USER, kBasesKey + "\\" + kGuidB);
+    SeedBase(true, kGuidB, "Moved", FolderOf(kGuidB), {});
+    ASSERT_EQ(editing->EndEditMode(), S_OK);
+    EXPECT_EQ(editing->State().editMode, 0);
+  }
+  std::map<std::string, std::string> annas;
+  for (const auto& [where, text] : Contents("Users.dat"))
+    if (where.rfind("anna/", 0) == 0) annas[where] = text;
+  EXPECT_EQ(annas, (std::map<std::string, std::string>{{"anna/0", InfoText("Medicine", kGuidC) + "|er=Own"}}));
+  EXPECT_FALSE(FolderExists(FolderOf(kGuidE)));
+}
+
+// The writer waits for a list that another holder has open and writes once
+// it is let go; held beyond the wait, it writes nothing and says why.
+TEST_F(UsersListsTest, AHeldListIsWaitedForAndNeverPassedOverUntold) {
+  SeedMixedBases();
+  File("Users.dat", "bob", {Description("0", "Bobs", kGuidA)});
+  const std::string before = FileBytes(ListPath("Users.dat"));
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
+  Edit(*catalogue, "anna");
+  users::ListNotes& notes = catalogue->UsersListNotes();
+  notes.wait = std::chrono::milliseconds(300);
+  {
+    ComPtr<IStorage> holder = OpenCompound(ListPath("Users.dat"), 0x10);
+    ASSERT_TRUE(holder);
+    const HRESULT written = catalogue->EndEditMode();
+    EXPECT_TRUE(users::IsHeld(written)) << std::hex << written;
+  }
+  EXPECT_EQ(FileBytes(ListPath("Users.dat")), before);
+
+  Edit(*catalogue, "anna");
+  notes.wait = std::chrono::minutes(1);
+  ComPtr<IStorage> holder = OpenCompound(ListPath("Users.dat"), 0x10);
+  ASSERT_TRUE(holder);
+  std::mutex mutex;
+  std::condition_variable told;
+  std::string waitedFor;
+  notes.onWait = [&](const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    waitedFor = path;
+    told.notify_all();
+  };
+  HRESULT written = E_FAIL;
+  std::thread writer([&] { written = catalogue->EndEditMode(); });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(told.wait_for(lock, std::chrono::minutes(1), [&] { return !waitedFor.empty(); }));
+  }
+  holder.Reset();
+  writer.join();
+  EXPECT_EQ(written, S_OK);
+  EXPECT_EQ(waitedFor, ListPath("Users.dat"));
+  EXPECT_EQ(Contents("Users.dat").size(), 3u);
 }
 
 }  // namespace

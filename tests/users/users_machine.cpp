@@ -15,13 +15,16 @@ ComPtr<IStorage> OpenCompound(const std::string& path, DWORD mode, HRESULT* stat
   return root;
 }
 
-std::string MakeArchive(const std::string& path, const std::string& name, const std::string& uuid) {
+std::string MakeArchive(const std::string& path, const std::string& name, const std::string& uuid,
+                        const std::vector<std::string>& otherStreams) {
   const std::u16string wide = Wide(path);
   ComPtr<IStorage> root;
   EXPECT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(wide.c_str()), 0x1012, 0, root.Put()), S_OK);
   if (!root) return path;
   ComPtr<IStorage> info = MakeStorage(root.Get(), "BaseInfo");
-  WriteDescription(info.Get(), InfoBytes(name, uuid), {{"er", std::string("Saved") + '\0'}});
+  std::vector<std::pair<std::string, std::string>> streams = {{"er", std::string("Saved") + '\0'}};
+  for (const std::string& other : otherStreams) streams.push_back({other, std::string("Odd") + '\0'});
+  WriteDescription(info.Get(), InfoBytes(name, uuid), streams);
   ComPtr<IStorage> files = MakeStorage(root.Get(), "Files");
   ComPtr<IStorage> er = MakeStorage(files.Get(), "er");
   PutStream(er.Get(), "gendict.er", "the dictionary's bytes");

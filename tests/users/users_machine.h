@@ -56,9 +56,11 @@ inline std::string InfoText(const std::string& name, const std::string& uuid) {
 }
 
 // A saved base as an archive file at the Windows path: "BaseInfo" with
-// "Info" and the stream "er" ("Saved"), "Files" with the storage "er"
-// holding "gendict.er". The path is returned.
-std::string MakeArchive(const std::string& path, const std::string& name, const std::string& uuid);
+// "Info", the stream "er" ("Saved") and a stream for each of the other
+// names, "Files" with the storage "er" holding "gendict.er". The path is
+// returned.
+std::string MakeArchive(const std::string& path, const std::string& name, const std::string& uuid,
+                        const std::vector<std::string>& otherStreams = {});
 
 ComPtr<IStorage> OpenCompound(const std::string& path, DWORD mode, HRESULT* status = nullptr);
 

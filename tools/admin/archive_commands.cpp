@@ -22,6 +22,8 @@
 #include "storage/base_inspection.h"
 #include "storage/base_writer.h"
 #include "storage/statuses.h"
+#include "storage/storage_calls.h"
+#include "storage/storage_failure.h"
 #include "tools/admin/archive_files.h"
 #include "tools/admin/archive_progress.h"
 #include "tools/admin/backup_format.h"
@@ -100,52 +102,80 @@ int TellSaved(const Invocation& call, const ArchiveArguments& parsed, component:
   return 0;
 }
 
-// Into FILE's storage NAME, FILE made when missing; a failed or stopped
-// save takes the unfinished storage out again.
+// Into FILE's storage NAME, FILE made when missing: a whole new file is
+// written beside FILE, holding FILE's other elements unchanged and the base
+// in NAME, and put in FILE's place only when complete, so that a failed or
+// stopped save never destroys what FILE held (NAME's earlier base
+// included).
 int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogue, long position,
                     const ArchiveArguments& parsed, ArchiveProgress& progress) {
   const std::string& file = parsed.file;
-  const std::u16string path = platform::ToUtf16(ComponentPath(HostPath(file)));
+  const fs::path host = HostPath(file);
+  fs::path partial = host;
+  partial += ".saving";
   const std::u16string name = platform::ToUtf16(parsed.storageName);
-  std::error_code missing;
-  const bool existed = fs::exists(HostPath(file), missing);
-  ComPtr<IStorage> root;
-  HRESULT status = existed ? StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, nullptr, 0,
-                                            root.Put())
-                           : StgCreateDocfile(Ole(path), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
-                                              root.Put());
-  if (FAILED(status)) {
-    *call.err << "zexedbase: cannot open " << file << " for writing: " << Explain(status) << "\n";
-    return 1;
-  }
+  std::error_code ignored;
+  const bool existed = fs::exists(host, ignored);
   const catalogue::BaseRecord& record = catalogue.State().bases[static_cast<std::size_t>(position)];
-  if (existed && !parsed.force) {
-    ComPtr<IStorage> before;
-    if (SUCCEEDED(root->OpenStorage(Ole(name), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, before.Put()))) {
-      const std::string refusal =
-          Replaces(catalogue.State(), before.Get(), record, "the storage " + parsed.storageName + " of " + file);
-      if (!refusal.empty()) return Refused(call, "cannot save base " + Shown(record.name) + ": " + refusal + kForceHint);
+  ComPtr<IStorage> earlier;
+  if (existed) {
+    const std::u16string path = platform::ToUtf16(ComponentPath(host));
+    const HRESULT opened =
+        StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, earlier.Put());
+    if (FAILED(opened)) {
+      *call.err << "zexedbase: cannot open " << file << ": " << Explain(opened) << "\n";
+      return 1;
+    }
+    if (!parsed.force) {
+      ComPtr<IStorage> before;
+      if (SUCCEEDED(earlier->OpenStorage(Ole(name), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
+                                         before.Put()))) {
+        const std::string refusal =
+            Replaces(catalogue.State(), before.Get(), record, "the storage " + parsed.storageName + " of " + file);
+        if (!refusal.empty())
+          return Refused(call, "cannot save base " + Shown(record.name) + ": " + refusal + kForceHint);
+      }
     }
   }
+  const std::u16string partialPath = platform::ToUtf16(ComponentPath(partial));
+  ComPtr<IStorage> root;
+  HRESULT status =
+      StgCreateDocfile(Ole(partialPath), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, root.Put());
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot write " << HostPathText(partial) << ": " << Explain(status) << "\n";
+    return 1;
+  }
+  if (earlier) status = storage::RunStorageWork([&] { storage::CopyElements(earlier.Get(), root.Get(), name); });
+  earlier.Reset();
+  const bool copied = SUCCEEDED(status);
   ComPtr<IStorage> storage;
-  status = root->CreateStorage(Ole(name), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, storage.Put());
+  if (copied)
+    status = root->CreateStorage(Ole(name), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, storage.Put());
   if (SUCCEEDED(status)) {
     Variant selector = Variant::I4(position);
     status = catalogue.SaveBaseInStorage(*selector, storage.Get(), progress.Unknown());
   }
   progress.Finish();
   storage.Reset();
+  root.Reset();
   if (FAILED(status) || progress.Stopped()) {
-    root->DestroyElement(Ole(name));
-    root.Reset();
-    if (!existed) fs::remove(HostPath(file), missing);
+    fs::remove(partial, ignored);
     if (progress.Stopped()) {
-      *call.err << "zexedbase: save stopped; " << file << " is as it was, without storage " << parsed.storageName
-                << "\n";
+      *call.err << "zexedbase: save stopped; " << file << " is as it was\n";
       return kStoppedExit;
     }
-    *call.err << "zexedbase: cannot save into storage " << parsed.storageName << " of " << file << ": "
-              << Explain(status) << "\n";
+    if (!copied) {
+      *call.err << "zexedbase: cannot copy what " << file << " holds: " << Explain(status) << "; " << file
+                << " is as it was\n";
+    } else {
+      *call.err << "zexedbase: cannot save into storage " << parsed.storageName << " of " << file << ": "
+                << Explain(status) << "; " << file << " is as it was\n";
+    }
+    return 1;
+  }
+  if (!platform::ReplaceWithFile(HostPathText(partial), HostPathText(host))) {
+    fs::remove(partial, ignored);
+    *call.err << "zexedbase: cannot put the saved archive in place of " << file << "; it is as it was\n";
     return 1;
   }
   return TellSaved(call, parsed, catalogue, position, progress,
@@ -198,6 +228,15 @@ int Save(const Invocation& call, const ArchiveArguments& parsed) {
   if (!catalogue) return 1;
   long position = -1;
   if (!SelectBase(call, *catalogue, parsed.base.text, parsed.base.byName, position)) return 1;
+  // What a reader would refuse is never saved: told before anything is written.
+  std::string refused;
+  if (const HRESULT named = storage::CheckSavedNames(
+          catalogue->State().Files(), catalogue->State().bases[static_cast<std::size_t>(position)], &refused);
+      FAILED(named)) {
+    *call.err << "zexedbase: cannot save base " << parsed.base.text << ": the file " << Shown(refused)
+              << " has a name that no reader of the archive takes: " << Explain(named) << "; nothing was written\n";
+    return 1;
+  }
   // Counts every file anew even without a bar: progress also carries Ctrl-C.
   ComPtr<ArchiveProgress> progress = ArchiveProgress::Make(
       *call.err, ShowProgress(parsed),

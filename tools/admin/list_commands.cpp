@@ -9,6 +9,7 @@
 #include "component/catalogue_object.h"
 #include "platform/console.h"
 #include "tools/admin/catalogue_view.h"
+#include "tools/admin/catalogue_sessions.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
 #include "tools/admin/json_output.h"
@@ -121,13 +122,19 @@ bool ViewAll(const Invocation& call, component::CatalogueObject& catalogue, std:
 // The bases a listing shows, at their positions; with --all, after them the
 // bases that only the users lists know (AddAllBases), which have no position
 // because no command reaches them by one.
-bool ListedBases(const Invocation& call, bool all, std::vector<BaseView>& views) {
+// *unreadable becomes whether a users list could not be read whole (told).
+bool ListedBases(const Invocation& call, bool all, std::vector<BaseView>& views, bool* unreadable) {
   ComPtr<component::CatalogueObject> catalogue = OpenCatalogue(call);
   if (!catalogue || !ViewAll(call, *catalogue, views)) return false;
   if (!all) return true;
   ComPtr<component::CatalogueObject> everyone = OpenCatalogue(call);
   if (!everyone) return false;
-  everyone->AddAllBases();
+  // A list that cannot be read whole is told; what could be read is listed.
+  if (FAILED(everyone->AddAllBases())) {
+    *unreadable = true;
+    if (!TellUnreadableLists(call, everyone->UsersListNotes()))
+      *call.err << "zexedbase: the users lists could not be read whole\n";
+  }
   std::vector<BaseView> withUsers;
   if (!ViewAll(call, *everyone, withUsers)) return false;
   for (BaseView& view : withUsers) {
@@ -146,18 +153,19 @@ bool ListedBases(const Invocation& call, bool all, std::vector<BaseView>& views)
 
 int List(const Invocation& call, const ListArguments& parsed) {
   std::vector<BaseView> views;
-  if (!ListedBases(call, parsed.all, views)) return 1;
+  bool unreadable = false;
+  if (!ListedBases(call, parsed.all, views, &unreadable)) return 1;
   if (parsed.json) {
     Json bases = Json::array();
     for (const BaseView& view : views) bases.push_back(BaseJson(view));
     WriteJson(*call.out, bases);
-    return 0;
+    return unreadable ? 1 : 0;
   }
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (i > 0) *call.out << "\n";
     PrintBase(*call.out, views[i]);
   }
-  return 0;
+  return unreadable ? 1 : 0;
 }
 
 struct ShowArguments {

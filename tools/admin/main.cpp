@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/platform_root.h"
+#include "tools/admin/catalogue_sessions.h"
 #include "tools/admin/commands.h"
 
 #ifndef ZX_VERSION
@@ -227,14 +228,16 @@ int Run(int argc, char** argv) {
   Invocation call{&std::cout, &std::cerr, Deepest(app)};
   // Each command reports its own failures; this is the last word on any it
   // did not foresee, so that the tool never aborts.
+  int code = 1;
   try {
-    return runners.at(command)(call);
+    code = runners.at(command)(call);
   } catch (const std::bad_alloc&) {
     std::cerr << "zexedbase: " << command->get_name() << " failed: out of memory\n";
   } catch (const std::exception& error) {
     std::cerr << "zexedbase: " << command->get_name() << " failed: " << error.what() << "\n";
   }
-  return 1;
+  // The catalogues' last moment, the edit user's entry with it.
+  return EndCatalogues(code, std::cerr);
 }
 
 }  // namespace

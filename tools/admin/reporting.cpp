@@ -11,6 +11,7 @@
 #include "platform/platform_root.h"
 #include "platform/registry.h"
 #include "platform/status_text.h"
+#include "tools/admin/catalogue_sessions.h"
 #include "tools/admin/storage_path.h"
 #include "tools/admin/terminal_text.h"
 
@@ -77,6 +78,7 @@ ComPtr<component::CatalogueObject> OpenCatalogue(const Invocation& call) {
               << ") is not registered or has no folder" << (rooted ? "; is --root right?" : "") << "\n";
     return {};
   }
+  TrackCatalogue(catalogue, *call.err);
   return catalogue;
 }
 

@@ -6,17 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/registered_base.h"
 #include "component/catalogue_object.h"
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 #include "platform/console.h"
+#include "platform/status_text.h"
 #include "platform/strings.h"
+#include "tools/admin/archive_files.h"
+#include "tools/admin/catalogue_sessions.h"
 #include "tools/admin/commands.h"
 #include "tools/admin/options.h"
 #include "tools/admin/reporting.h"
 #include "tools/admin/terminal_text.h"
 #include "tools/admin/json_output.h"
 #include "tools/admin/storage_path.h"
+#include "tools/admin/terminal_text.h"
+#include "storage/base_inspection.h"
+#include "storage/statuses.h"
+#include "users/user_delivery.h"
 #include "users/users_list_files.h"
 #include "users/users_list_view.h"
 
@@ -30,6 +38,7 @@ const OLECHAR* O(const std::u16string& text) { return reinterpret_cast<const OLE
 ComPtr<component::CatalogueObject> NewCatalogue(const Invocation& call) {
   ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
   if (!catalogue) *call.err << "zexedbase: out of memory\n";
+  TrackCatalogue(catalogue, *call.err);
   return catalogue;
 }
 
@@ -46,6 +55,44 @@ long NewestNumber(const component::CatalogueObject& catalogue, const std::string
   return newest;
 }
 
+// What a failed delivery means, in words.
+std::string DeliveryFailure(HRESULT status) {
+  if (status == users::kRegisteredUnderOtherRoot)
+    return "its identifier is registered under the other root, and a base is never registered under both (" +
+           Hex(status) + ")";
+  if (status == storage::kFileNameRefused)
+    return "the archive holds a name that would not stay a plain name inside the base's folder (" + Hex(status) + ")";
+  return Explain(status);
+}
+
+// Whether the archive may be delivered: what a reader refuses is refused
+// here too, and a base registered on this machine under the stored
+// identifier is replaced only when asked for, since the delivery writes
+// over its files and its registration.
+bool MayDeliver(const Invocation& call, const catalogue::Catalogue& state, IStorage* source, const std::string& file,
+                bool replace) {
+  storage::StoredBase stored;
+  HRESULT status = storage::InspectBaseStorage(state, source, stored);
+  if (SUCCEEDED(status)) status = storage::RefusedByReaders(stored, true);
+  if (FAILED(status)) {
+    *call.err << "zexedbase: cannot deliver " << file << ": " << DeliveryFailure(status) << "\n";
+    return false;
+  }
+  if (replace) return true;
+  for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    if (!catalogue::IsRegisteredUnder(state, root, stored.uuid)) continue;
+    std::string name;
+    for (const catalogue::BaseRecord& base : state.bases)
+      if (platform::EqualNoCase(base.uuid, stored.uuid)) name = base.name;
+    *call.err << "zexedbase: the base of " << file << " has the identifier " << Shown(stored.uuid)
+              << " of the registered " << (root == HKEY_LOCAL_MACHINE ? "public" : "private") << " base"
+              << (name.empty() ? std::string() : " " + Shown(name))
+              << "; delivering it would replace that base's files and registration (give --replace to do so)\n";
+    return false;
+  }
+  return true;
+}
+
 struct DeliverArguments {
   std::string file;
   std::string storageName;
@@ -53,6 +100,7 @@ struct DeliverArguments {
   bool hasStorage = false;
   bool isPublic = false;
   ReportOptions report;
+  bool replace = false;
 };
 
 int Deliver(const Invocation& call, const DeliverArguments& parsed) {
@@ -75,12 +123,13 @@ int Deliver(const Invocation& call, const DeliverArguments& parsed) {
   }
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
   if (!catalogue) return 1;
+  if (!MayDeliver(call, catalogue->State(), source.Get(), file, parsed.replace)) return 1;
   const std::size_t before = catalogue->State().bases.size();
   Bstr userText(user);
   status = catalogue->LoadBaseFromStorage2(source.Get(), userText.Get(), isPublic ? 1 : 0, nullptr);
   if (FAILED(status))
     return Refused(call, "cannot deliver the base of " + file + (isPublic ? "" : " for " + ToUtf8(user)) + ": " +
-                             Explain(status));
+                             DeliveryFailure(status));
   const catalogue::Catalogue& state = catalogue->State();
   if (isPublic) {
     if (state.bases.size() != before + 1) return Refused(call, "the delivered base is not in the catalogue");
@@ -200,15 +249,16 @@ Json ListJson(const users::StoredList& list) {
 int Users(const Invocation& call, bool json) {
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
   if (!catalogue) return 1;
-  const users::StoredList lists[] = {users::ViewUsersList(catalogue->State(), users::kUsersList),
-                                     users::ViewUsersList(catalogue->State(), users::kBackupList)};
+  users::ListNotes& notes = catalogue->UsersListNotes();
+  const users::StoredList lists[] = {users::ViewUsersList(catalogue->State(), users::kUsersList, &notes),
+                                     users::ViewUsersList(catalogue->State(), users::kBackupList, &notes)};
   if (json) {
     WriteJson(*call.out, Json{{"Users.dat", ListJson(lists[0])}, {"Backup.dat", ListJson(lists[1])}});
   } else {
     PrintList(*call.out, lists[0]);
     PrintList(*call.out, lists[1]);
   }
-  return 0;
+  return TellUnreadableLists(call, notes) ? 1 : 0;
 }
 
 CommandFunction SetUpDeliver(CLI::App& app) {
@@ -222,6 +272,9 @@ CommandFunction SetUpDeliver(CLI::App& app) {
       ->required()
       ->check(NotEmpty("the user name"));
   app.add_flag("--public", parsed->isPublic, "public and registered at the end of the catalogue instead");
+  app.add_flag("--replace", parsed->replace,
+               "also when the stored identifier is a base registered on this machine, whose files and "
+               "registration the delivery then replaces");
   AddReportOptions(app, parsed->report);
   return [parsed, storage](const Invocation& call) {
     parsed->hasStorage = storage->count() > 0;
@@ -248,7 +301,7 @@ CommandFunction SetUpUsers(CLI::App& app) {
 ZX_COMMAND("deliver", kUsersGroup,
            "the base saved in FILE (or its storage NAME): public, or its files put into the bases folder and its "
            "description filed for USER in Backup.dat",
-           "deliver FILE [--storage NAME] --user USER [--public] [--json|--quiet]", SetUpDeliver);
+           "deliver FILE [--storage NAME] --user USER [--public] [--replace] [--json|--quiet]", SetUpDeliver);
 ZX_COMMAND("load-user-bases", kUsersGroup, "the bases filed for USER become USER's registered private bases",
            "load-user-bases USER [--json|--quiet]", SetUpLoadUserBases);
 ZX_COMMAND("users", kUsersGroup, "what Users.dat and Backup.dat hold, user by user (read-only)", "users [--json]",
