@@ -101,15 +101,19 @@ std::uint64_t StreamSize(IStream* stream) {
   return stat.cbSize.QuadPart;
 }
 
-void ForEachElement(IStorage* storage, const std::function<void(const Element&)>& visit) {
+namespace {
+
+void WalkElements(IStorage* storage, bool whole, const std::function<void(const Element&)>& visit) {
   ComPtr<IEnumSTATSTG> elements;
   Check(storage->EnumElements(0, nullptr, 0, elements.Put()));
   if (!elements) Fail(E_FAIL);
   for (;;) {
     STATSTG stat{};
     ULONG fetched = 0;
-    if (elements->Next(1, &stat, &fetched) != S_OK) {
+    const HRESULT next = elements->Next(1, &stat, &fetched);
+    if (next != S_OK) {
       CoTaskMemFree(stat.pwcsName);
+      if (whole) Check(next);
       break;
     }
     StatName owned(stat);
@@ -118,6 +122,57 @@ void ForEachElement(IStorage* storage, const std::function<void(const Element&)>
     element.type = stat.type;
     visit(element);
   }
+}
+
+// Whether two element names are one, as the format compares them.
+bool SameElementName(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = a[i] >= u'a' && a[i] <= u'z' ? static_cast<char16_t>(a[i] - 32) : a[i];
+    const char16_t y = b[i] >= u'a' && b[i] <= u'z' ? static_cast<char16_t>(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ForEachElement(IStorage* storage, const std::function<void(const Element&)>& visit) {
+  WalkElements(storage, false, visit);
+}
+
+void ForEachElementWhole(IStorage* storage, const std::function<void(const Element&)>& visit) {
+  WalkElements(storage, true, visit);
+}
+
+void ReadThroughStorage(IStorage* storage) {
+  ForEachElementWhole(storage, [&](const Element& element) {
+    if (element.type == STGTY_STORAGE) {
+      ComPtr<IStorage> child = OpenChildStorage(storage, element.name);
+      ReadThroughStorage(child.Get());
+    } else if (element.type == STGTY_STREAM) {
+      ComPtr<IStream> stream = OpenChildStream(storage, element.name);
+      char buffer[4096];
+      while (ReadOnce(stream.Get(), buffer, sizeof buffer) == sizeof buffer) {
+      }
+    }
+  });
+}
+
+void CopyElements(IStorage* from, IStorage* to, const std::u16string& skip) {
+  ForEachElementWhole(from, [&](const Element& element) {
+    if (!skip.empty() && SameElementName(element.name, skip)) return;
+    if (element.type == STGTY_STORAGE) {
+      ComPtr<IStorage> source = OpenChildStorage(from, element.name);
+      ComPtr<IStorage> target = CreateChildStorage(to, element.name);
+      CopyElements(source.Get(), target.Get(), u"");
+    } else if (element.type == STGTY_STREAM) {
+      ComPtr<IStream> source = OpenChildStream(from, element.name);
+      ComPtr<IStream> target = CreateChildStream(to, element.name);
+      char buffer[64 * 1024];
+      for (ULONG read; (read = ReadOnce(source.Get(), buffer, sizeof buffer)) > 0;) WriteAll(target.Get(), buffer, read);
+    }
+  });
 }
 
 }  // namespace zx::storage

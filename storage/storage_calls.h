@@ -53,5 +53,16 @@ struct Element {
 // Hands each direct child to visit, in the order the storage enumerates
 // them; the walk ends at the first result of Next other than S_OK.
 void ForEachElement(IStorage* storage, const std::function<void(const Element&)>& visit);
+// As ForEachElement, but a Next that fails fails the walk with its status:
+// for walks that must see every child or say why not.
+void ForEachElementWhole(IStorage* storage, const std::function<void(const Element&)>& visit);
+
+// Opens every storage and reads every stream below the storage, failing
+// with the first status met: whether a compound file reads back whole.
+void ReadThroughStorage(IStorage* storage);
+// Copies every child of from into to, storages with everything below them
+// and streams byte for byte, except the direct child named skip (compared
+// without regard to case, as the format compares names; empty: none).
+void CopyElements(IStorage* from, IStorage* to, const std::u16string& skip);
 
 }  // namespace zx::storage

@@ -7,6 +7,8 @@
 #include "catalogue/creating.h"
 #include "platform/compound_files.h"
 #include "platform/strings.h"
+#include "storage/storage_calls.h"
+#include "storage/storage_failure.h"
 #include "users/users_list_files.h"
 
 namespace zx::users {
@@ -78,34 +80,8 @@ bool IsMissing(HRESULT status) { return status == STG_E_FILENOTFOUND || status =
 bool IsHeld(HRESULT status) { return status == STG_E_SHAREVIOLATION || status == STG_E_LOCKVIOLATION; }
 
 HRESULT ReadThrough(IStorage* storage) {
-  ComPtr<IEnumSTATSTG> walk;
-  HRESULT status = OutOfMemoryBreaksOff(storage->EnumElements(0, nullptr, 0, walk.Put()));
-  if (FAILED(status)) return status;
-  if (!walk) return E_FAIL;
-  for (;;) {
-    STATSTG stat{};
-    ULONG fetched = 0;
-    status = walk->Next(1, &stat, &fetched);
-    if (status != S_OK) {
-      CoTaskMemFree(stat.pwcsName);
-      return OutOfMemoryBreaksOff(FAILED(status) ? status : S_OK);
-    }
-    const std::u16string name = stat.pwcsName ? reinterpret_cast<const char16_t*>(stat.pwcsName) : u"";
-    CoTaskMemFree(stat.pwcsName);
-    if (stat.type == STGTY_STORAGE) {
-      ComPtr<IStorage> child;
-      status = OutOfMemoryBreaksOff(OpenStorage(storage, name, kOpenForReading, &child));
-      if (SUCCEEDED(status)) status = ReadThrough(child.Get());
-    } else if (stat.type == STGTY_STREAM) {
-      ComPtr<IStream> stream;
-      status = OutOfMemoryBreaksOff(storage->OpenStream(Ole(name), nullptr, kOpenForReading, 0, stream.Put()));
-      if (SUCCEEDED(status) && !stream) status = E_FAIL;
-      char buffer[4096];
-      for (ULONG read = sizeof buffer; SUCCEEDED(status) && read == sizeof buffer;)
-        status = OutOfMemoryBreaksOff(stream->Read(buffer, sizeof buffer, &read));
-    }
-    if (FAILED(status)) return status;
-  }
+  // Running out of memory is never taken for damage.
+  return OutOfMemoryBreaksOff(storage::RunStorageWork([&] { storage::ReadThroughStorage(storage); }));
 }
 
 HRESULT OpenListForReading(const catalogue::Catalogue& catalogue, const char* fileName, ListNotes* notes,
