@@ -85,15 +85,6 @@ std::int32_t LargestNumber(IStorage* userStorage) {
   return largest;
 }
 
-HRESULT OpenOrCreateList(const std::string& path, ComPtr<IStorage>* root) {
-  std::u16string wide;
-  if (!platform::ToUtf16Exact(path, &wide)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
-  if (SUCCEEDED(platform::OpenCompoundFile(path, kOpenForWriting, root->Put())) && *root) return S_OK;
-  const HRESULT created = platform::CreateCompoundFile(path, kCreate, root->Put());
-  if (FAILED(created)) return created;
-  return *root ? S_OK : E_FAIL;
-}
-
 HRESULT OpenStorage(IStorage* parent, const std::u16string& name, DWORD mode, ComPtr<IStorage>* child) {
   const HRESULT status = parent->OpenStorage(Ole(name), nullptr, mode, nullptr, 0, child->Put());
   if (FAILED(status)) return status;

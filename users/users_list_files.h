@@ -63,10 +63,6 @@ bool ListElements(IStorage* storage, std::vector<ListElement>* elements);
 // -1 when it holds none or cannot be walked.
 std::int32_t LargestNumber(IStorage* userStorage);
 
-// The users list opened for writing, or created when it cannot be opened:
-// the status of the failed creation when neither works.
-HRESULT OpenOrCreateList(const std::string& path, ComPtr<IStorage>* root);
-
 // Child storages by element name.
 HRESULT OpenStorage(IStorage* parent, const std::u16string& name, DWORD mode, ComPtr<IStorage>* child);
 HRESULT CreateStorage(IStorage* parent, const std::u16string& name, ComPtr<IStorage>* child);
