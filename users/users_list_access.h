@@ -31,11 +31,17 @@ struct ListNotes {
     std::string path;
     HRESULT status;
   };
+  // A base whose description an entry written could not hold.
+  struct LeftOut {
+    std::string name;
+    HRESULT status;
+  };
   // Called once for each list an operation starts to wait for.
   std::function<void(const std::string& path)> onWait;
   std::chrono::milliseconds wait = kListWait;
   std::vector<SetAside> setAside;
   std::vector<Unreadable> unreadable;
+  std::vector<LeftOut> leftOut;
 };
 
 // Statuses that say the file is there but is no whole compound file: not

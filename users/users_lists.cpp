@@ -86,11 +86,13 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
       numbered.Reset();
       userStorage->DestroyElement(Ole(number));
     }
+    if (FAILED(status) && notes) notes->leftOut.push_back({base.name, status});
     if (FAILED(status) && SUCCEEDED(first)) first = status;
   }
   userStorage.Reset();
   const HRESULT committed = root->Commit(STGC_OVERWRITE);
-  return FAILED(first) ? first : committed;
+  if (FAILED(committed) && notes) notes->leftOut.clear();  // the entry itself may be short
+  return FAILED(committed) ? committed : first;
 }
 
 HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,

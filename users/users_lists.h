@@ -21,7 +21,8 @@ namespace zx::users {
 // as OpenListForWriting says (waited for while held, a damaged one set
 // aside). The status says what first went wrong: the list that could not be
 // opened or made, the user's storage that could not be made (the old entry
-// is gone by then), or the first storage or description not written. A user
+// is gone by then), the commit, or the first storage or description not
+// written (the entry is written without it, and notes->leftOut names it). A user
 // name the file cannot hold touches nothing, not even the file
 // (STG_E_INVALIDNAME).
 HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user, ListNotes* notes = nullptr);

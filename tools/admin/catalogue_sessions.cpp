@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/status_text.h"
+#include "tools/admin/terminal_text.h"
 #include "platform/console.h"
 
 namespace zx::tool {
@@ -36,9 +37,17 @@ int EndCatalogues(int code, std::ostream& err) {
     const catalogue::Catalogue& state = catalogue->State();
     if (state.editMode != 0) {
       const std::string user = state.editUser;
-      if (const HRESULT written = catalogue->EndEditMode(); FAILED(written)) {
-        err << "zexedbase: the users-list entry of " << platform::ToUtf8(user)
-            << " was not written: " << platform::StatusText(written) << "\n";
+      users::ListNotes& notes = catalogue->UsersListNotes();
+      notes.leftOut.clear();
+      const HRESULT written = catalogue->EndEditMode();
+      // An entry written without a base it could not hold is told; one not
+      // written at all fails the command.
+      for (const users::ListNotes::LeftOut& base : notes.leftOut)
+        err << "zexedbase: the base " << Shown(base.name) << " is left out of the users-list entry of "
+            << Shown(user) << ": " << platform::StatusText(base.status) << "\n";
+      if (FAILED(written) && notes.leftOut.empty()) {
+        err << "zexedbase: the users-list entry of " << Shown(user) << " was not written: "
+            << platform::StatusText(written) << "\n";
         if (code == 0) code = 1;
       }
     }
