@@ -253,6 +253,7 @@ TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
   // Nothing added: no base listed, no folder left.
   EXPECT_EQ(NewCatalogue()->State().bases.size(), listed);
   EXPECT_EQ(BaseFolders(), before);
+}
 
 // Saving into a storage of an archive that already holds it never destroys
 // what it held: the tool writes a whole new file beside it and puts it in
