@@ -1,10 +1,13 @@
 #!/bin/bash
-# Every build type compiles cleanly, warnings being errors, on both builds:
-# the component, the tool and the engine module in Debug, Release and
-# MinSizeRel, and the benchmarks in the Linux Release build they are meant
-# for. A build type changes the compiler's flags only, so these builds make
-# the shipped targets and nothing else (the tests build and run in
-# RelWithDebInfo). Each type keeps its own build folder beside the main
+# Every build type compiles cleanly, warnings being errors, on both builds,
+# in Debug, Release and MinSizeRel (the tests build and run in
+# RelWithDebInfo). A build type changes the compiler's flags only, so each
+# builds what those flags can change and nothing else: on Linux the
+# component, the tool and the engine module (and the benchmarks in the
+# Release build they are meant for); on Windows, whose compiler is the same
+# GCC release over the same shared sources, the code only that build has:
+# the platform layer with its win32/ half and the compound-file engine, and
+# the engine module. Each type keeps its own build folder beside the main
 # builds, so a second run is quick.
 #   scripts/ci-build-types.sh [BUILDS_DIR]
 set -euo pipefail
@@ -22,7 +25,9 @@ for build in linux windows; do
     dir="$builds/$build-$type"
     bench=OFF
     targets=(--target zexedbase zexedbase_tool zxengine)
-    if [ "$build-$type" = linux-Release ]; then
+    if [ "$build" = windows ]; then
+      targets=(--target zx_platform zxengine)
+    elif [ "$type" = Release ]; then
       bench=ON
       targets=()  # all: the shipped targets and the benchmarks
     fi
