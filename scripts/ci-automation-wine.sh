@@ -16,16 +16,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 linux=${ZX_LINUX_BUILD:-$repo/build/linux}
 windows=${ZX_WINDOWS_BUILD:-$repo/build/windows}
-work=$(mktemp -d)
-prefix="$work/wineprefix"
-cleanup() {
-  "$repo/cmake/wine-server.sh" stop "$prefix" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -d "$windows/wineprefix" ]; then cp -a "$windows/wineprefix" "$prefix"; fi
-"$repo/cmake/wine-server.sh" start "$prefix"
+. "$repo/cmake/wine-scratch-prefix.sh"
 # The locales the Windows build's tests make (tests/CMakeLists.txt): Wine
 # takes the code page and the charset of file names from them.
 wine() { LOCPATH="$windows/locales" LC_ALL=en_US.UTF-8 timeout 300 "$repo/cmake/wine-run.sh" "$prefix" "$@"; }

@@ -20,16 +20,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 windows=${ZX_WINDOWS_BUILD:-$repo/build/windows}
 windows32=${ZX_WINDOWS32_BUILD:-$repo/build/windows32}
-work=$(mktemp -d)
-prefix="$work/wineprefix"
-cleanup() {
-  "$repo/cmake/wine-server.sh" stop "$prefix" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -d "$windows/wineprefix" ]; then cp -a "$windows/wineprefix" "$prefix"; fi
-"$repo/cmake/wine-server.sh" start "$prefix"
+. "$repo/cmake/wine-scratch-prefix.sh"
 wine() { timeout 300 "$repo/cmake/wine-run.sh" "$prefix" "$@"; }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 syswow64='C:\windows\syswow64'
