@@ -65,15 +65,6 @@ void Collect(const std::string& folder, std::multiset<std::string>& files) {
   }
 }
 
-std::string RegString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override {

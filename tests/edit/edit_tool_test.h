@@ -22,16 +22,6 @@ namespace zx::test {
 
 inline std::string Tool() { return ToolCommand(); }
 
-// A registry file's string: backslashes and quotes escaped.
-inline std::string RegString(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return "\"" + out + "\"";
-}
-
 class EditToolTest : public EditMachine {
  protected:
   void SetUp() override {

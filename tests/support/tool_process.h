@@ -26,6 +26,16 @@ namespace zx::test {
 
 inline std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
+// A registry file's string: backslashes and quotes escaped.
+inline std::string RegString(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return "\"" + out + "\"";
+}
+
 // The tool's command line up to its command words: on Linux in this test
 // program's platform root, under Wine the tool's Linux path reached through Z:.
 inline std::string ToolCommand() {

@@ -24,15 +24,6 @@
 namespace zx::test {
 namespace {
 
-std::string RegString(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return "\"" + out + "\"";
-}
-
 class UsersToolTest : public UsersMachine {
  protected:
   void SetUp() override {
