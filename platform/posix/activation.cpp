@@ -26,13 +26,14 @@ namespace {
 using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
 using PlainEntryFunction = HRESULT (*)();
 
-// Closes a module loaded for one call.
+// Closes a loaded module when its owner goes.
 struct ModuleCloser {
   void operator()(void* handle) const { dlclose(handle); }
 };
+using ModuleHandle = std::unique_ptr<void, ModuleCloser>;
 
 struct LoadedModule {
-  void* handle = nullptr;
+  ModuleHandle handle;
   PlainEntryFunction canUnloadNow = nullptr;
   // Callers inside the module's entry points right now: it stays loaded
   // until they are out, whatever DllCanUnloadNow answers meanwhile.
@@ -54,7 +55,7 @@ class ModuleTable {
     ~Held() {
       if (table_) table_->Release(entry_);
     }
-    void* Handle() const { return table_ ? entry_->second.handle : nullptr; }
+    void* Handle() const { return table_ ? entry_->second.handle.get() : nullptr; }
 
    private:
     ModuleTable* table_ = nullptr;
@@ -69,14 +70,14 @@ class ModuleTable {
     // that can fail stands between the handle and its owner.
     auto [found, added] = modules_.try_emplace(nativePath);
     if (added) {
-      void* handle = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
+      LoadedModule& module = found->second;
+      module.handle.reset(dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL));
+      if (!module.handle) {
         modules_.erase(found);
         return Held();
       }
-      found->second.handle = handle;
-      found->second.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(handle, "DllCanUnloadNow"));
-      Attach(handle);
+      module.canUnloadNow = reinterpret_cast<PlainEntryFunction>(dlsym(module.handle.get(), "DllCanUnloadNow"));
+      Attach(module.handle.get());
     }
     ++found->second.users;
     return Held(this, found);
@@ -86,8 +87,7 @@ class ModuleTable {
     std::lock_guard<std::mutex> guard(lock_);
     for (auto it = modules_.begin(); it != modules_.end();) {
       if (it->second.users == 0 && it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
-        dlclose(it->second.handle);
-        it = modules_.erase(it);
+        it = modules_.erase(it);  // unloads the module
       } else {
         ++it;
       }
@@ -216,10 +216,10 @@ HRESULT ClassIdFromProgId(const std::string& progId, CLSID* clsid) {
 void FreeUnusedLibraries() { Modules().FreeUnused(); }
 
 bool ModuleIsLoaded(const std::string& modulePath) {
-  void* handle = dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!handle) return false;
-  dlclose(handle);
-  return true;
+  // RTLD_NOLOAD loads nothing: a handle only when the module is loaded
+  // already, given back at once.
+  const ModuleHandle handle(dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_NOLOAD));
+  return handle != nullptr;
 }
 
 std::string ModulePathOf(const void* address) {
@@ -242,7 +242,7 @@ std::string ModulePathOf(const void* address) {
 }
 
 HRESULT RegisterServerModule(const std::string& modulePath, bool unregister) {
-  const std::unique_ptr<void, ModuleCloser> module(dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL));
+  const ModuleHandle module(dlopen(NativePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!module) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   ModuleTable::Attach(module.get());
   const auto entry = reinterpret_cast<PlainEntryFunction>(

@@ -15,17 +15,19 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/bases_lock_wait.h"
 #include "platform/platform_root.h"
 #include "platform/posix/file_status.h"
+#include "platform/posix/owned_handles.h"
 
 namespace zx::platform {
 namespace {
 
 std::recursive_timed_mutex processLock;
-int depth = 0;     // guarded by processLock
-int lockFile = -1;  // open while depth > 0
+int depth = 0;        // guarded by processLock
+Descriptor lockFile;  // open while depth > 0; closing it releases the flock
 
 void MakeFolders(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
@@ -36,14 +38,14 @@ void MakeFolders(const std::string& folder) {
 
 // Opens the lock file, making it (and the root) when missing. A user who may
 // not write the root still locks through a file opened for reading.
-int OpenLockFile(const std::string& path, const std::string& root) {
+Descriptor OpenLockFile(const std::string& path, const std::string& root) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 && errno == ENOENT) {
     MakeFolders(root);
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   }
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd;
+  return Descriptor(fd);
 }
 
 // Takes the flock, telling of the wait once it has lasted until the notice
@@ -94,15 +96,15 @@ BasesLock::BasesLock() {
   }
   HRESULT failure = S_OK;
   try {
-    const int fd = OpenLockFile(path, root);
-    if (fd < 0) {
+    Descriptor file = OpenLockFile(path, root);
+    if (!file.IsOpen()) {
       failure = HRESULT_FROM_WIN32(files::ErrorFor(errno, path));
-    } else if (LockFile(fd, noticeDue, &told) != 0) {
+    } else if (LockFile(file.Get(), noticeDue, &told) != 0) {
       const int error = errno;
-      close(fd);
+      file.Close();
       failure = HRESULT_FROM_WIN32(files::ErrorFor(error, path));
     } else {
-      lockFile = fd;
+      lockFile = std::move(file);
       depth = 1;
     }
   } catch (const std::bad_alloc&) {
@@ -118,10 +120,7 @@ BasesLock::BasesLock() {
 
 BasesLock::~BasesLock() {
   if (status_ != S_OK) return;
-  if (--depth == 0) {
-    close(lockFile);  // releases the flock
-    lockFile = -1;
-  }
+  if (--depth == 0) lockFile.Close();
   processLock.unlock();
 }
 
