@@ -18,6 +18,8 @@ bool StartsWith(const Parts& a, const Parts& b) {
   return true;
 }
 
+bool SameParts(const Parts& a, const Parts& b) { return a.size() == b.size() && StartsWith(a, b); }
+
 // How the folder to delete stands to a folder in use.
 struct Relation {
   bool same = false;
@@ -29,7 +31,7 @@ Relation RelationTo(const Parts& folder, const std::string& other) {
   const Parts used = FolderParts(other);
   Relation relation;
   if (used.empty()) return relation;
-  relation.same = folder.size() == used.size() && StartsWith(folder, used);
+  relation.same = SameParts(folder, used);
   relation.above = !relation.same && StartsWith(used, folder);
   relation.inside = !relation.same && StartsWith(folder, used);
   return relation;
@@ -102,19 +104,16 @@ std::vector<std::string> FolderParts(const std::string& path) {
   return parts;
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-  const Parts x = FolderParts(a);
-  const Parts y = FolderParts(b);
-  if (x.empty() || x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (!platform::EqualNoCase(x[i], y[i])) return false;
-  return true;
-}
+bool SameFolder(const std::string& a, const std::string& b) { return SameParts(FolderParts(a), FolderParts(b)); }
 
 bool StrictlyInside(const std::string& folder, const std::string& outer) {
   const Parts inner = FolderParts(folder);
   const Parts base = FolderParts(outer);
   return base.size() >= 2 && inner.size() > base.size() && StartsWith(inner, base);
+}
+
+bool FoldersOverlap(const std::string& a, const std::string& b) {
+  return SameFolder(a, b) || StrictlyInside(a, b) || StrictlyInside(b, a);
 }
 
 bool MayDeleteFolder(const Catalogue& catalogue, const std::string& folder, const std::string& owner) {

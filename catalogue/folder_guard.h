@@ -27,6 +27,10 @@ bool SameFolder(const std::string& a, const std::string& b);
 // root (a base's folder, never a drive's root).
 bool StrictlyInside(const std::string& folder, const std::string& outer);
 
+// Whether the two folders overlap: the same folder, or one strictly inside
+// the other.
+bool FoldersOverlap(const std::string& a, const std::string& b);
+
 // Whether folder may be deleted. The bases this catalogue holds and those the
 // registry lists now (another program may have added some) are both looked
 // at; call it after the keys of what is removed are gone. owner is the
