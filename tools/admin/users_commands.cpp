@@ -103,17 +103,15 @@ struct DeliverArguments {
   bool replace = false;
 };
 
-int Deliver(const Invocation& call, const DeliverArguments& parsed) {
+// Opens what a delivery reads: the archive's root storage, or the storage
+// of that name inside it. 0, or the tool's exit code when it cannot.
+int OpenDeliverySource(const Invocation& call, const DeliverArguments& parsed, ComPtr<IStorage>& source) {
   const std::string& file = parsed.file;
-  const std::string& user = parsed.user;
-  const bool isPublic = parsed.isPublic;
-  if (const std::string problem = InputFileProblem(file); !problem.empty())
-    return Refused(call, "cannot deliver " + file + ": " + problem);
   ComPtr<IStorage> root;
   HRESULT status = StgOpenStorage(O(StoragePath(file)), nullptr, users::kOpenForReading, nullptr, 0, root.Put());
   if (FAILED(status) || !root)
     return Refused(call, "cannot open the archive " + file + ": " + Explain(FAILED(status) ? status : E_FAIL));
-  ComPtr<IStorage> source = root;
+  source = root;
   if (parsed.hasStorage) {
     const std::u16string name = platform::ToUtf16(parsed.storageName);
     status = root->OpenStorage(O(name), nullptr, users::kOpenForReading, nullptr, 0, source.Put());
@@ -121,29 +119,30 @@ int Deliver(const Invocation& call, const DeliverArguments& parsed) {
       return Refused(call, "the archive " + file + " has no storage " + parsed.storageName + ": " +
                                Explain(FAILED(status) ? status : E_FAIL));
   }
-  ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
-  if (!catalogue) return 1;
-  if (!MayDeliver(call, catalogue->State(), source.Get(), file, parsed.replace)) return 1;
-  const std::size_t before = catalogue->State().bases.size();
-  Bstr userText(user);
-  status = catalogue->LoadBaseFromStorage2(source.Get(), userText.Get(), isPublic ? 1 : 0, nullptr);
-  if (FAILED(status))
-    return Refused(call, "cannot deliver the base of " + file + (isPublic ? "" : " for " + ToUtf8(user)) + ": " +
-                             DeliveryFailure(status));
-  const catalogue::Catalogue& state = catalogue->State();
-  if (isPublic) {
-    if (state.bases.size() != before + 1) return Refused(call, "the delivered base is not in the catalogue");
-    BaseView view;
-    std::string error;
-    if (!FreshView(state.bases[before].uuid, view, error, 1))
-      return Refused(call, "the base is delivered, but " + error);
-    Tell(call, parsed.report,
-         "delivered public base " + Shown(view.name) + " " + PositionText(view) + "\n" + BaseLines(view),
-         Json{{"file", file}, {"base", BaseJson(view)}});
-    return 0;
-  }
-  const long number = NewestNumber(*catalogue, user);
+  return 0;
+}
+
+// Tells of a public base delivered: the base the catalogue lists now at
+// position `added`.
+int TellPublicDelivery(const Invocation& call, const DeliverArguments& parsed, const catalogue::Catalogue& state,
+                       std::size_t added) {
+  if (state.bases.size() != added + 1) return Refused(call, "the delivered base is not in the catalogue");
+  BaseView view;
+  std::string error;
+  if (!FreshView(state.bases[added].uuid, view, error, 1)) return Refused(call, "the base is delivered, but " + error);
+  Tell(call, parsed.report,
+       "delivered public base " + Shown(view.name) + " " + PositionText(view) + "\n" + BaseLines(view),
+       Json{{"file", parsed.file}, {"base", BaseJson(view)}});
+  return 0;
+}
+
+// Tells of a base filed for a user: the newest description of the user in
+// the backup list.
+int TellFiledDelivery(const Invocation& call, const DeliverArguments& parsed, component::CatalogueObject& catalogue) {
+  const std::string& user = parsed.user;
+  const long number = NewestNumber(catalogue, user);
   if (number < 0) return Refused(call, "the delivered base is not filed in Backup.dat");
+  const catalogue::Catalogue& state = catalogue.State();
   const std::string list = ToUtf8(users::ViewUsersList(state, users::kBackupList).path);
   std::string uuid;
   std::string name;
@@ -157,9 +156,29 @@ int Deliver(const Invocation& call, const DeliverArguments& parsed) {
   Tell(call, parsed.report,
        "delivered base " + Shown(name) + " (" + Shown(uuid) + ") filed for " + ToUtf8(user) + " as number " +
            std::to_string(number) + " in " + list + "\n",
-       Json{{"file", file}, {"user", JsonText(user)}, {"number", number}, {"list", list},
+       Json{{"file", parsed.file}, {"user", JsonText(user)}, {"number", number}, {"list", list},
             {"uuid", JsonText(uuid)}, {"name", JsonText(name)}});
   return 0;
+}
+
+int Deliver(const Invocation& call, const DeliverArguments& parsed) {
+  const std::string& file = parsed.file;
+  const bool isPublic = parsed.isPublic;
+  if (const std::string problem = InputFileProblem(file); !problem.empty())
+    return Refused(call, "cannot deliver " + file + ": " + problem);
+  ComPtr<IStorage> source;
+  if (const int refused = OpenDeliverySource(call, parsed, source); refused != 0) return refused;
+  ComPtr<component::CatalogueObject> catalogue = NewCatalogue(call);
+  if (!catalogue) return 1;
+  if (!MayDeliver(call, catalogue->State(), source.Get(), file, parsed.replace)) return 1;
+  const std::size_t before = catalogue->State().bases.size();
+  Bstr userText(parsed.user);
+  const HRESULT status = catalogue->LoadBaseFromStorage2(source.Get(), userText.Get(), isPublic ? 1 : 0, nullptr);
+  if (FAILED(status))
+    return Refused(call, "cannot deliver the base of " + file + (isPublic ? "" : " for " + ToUtf8(parsed.user)) +
+                             ": " + DeliveryFailure(status));
+  return isPublic ? TellPublicDelivery(call, parsed, catalogue->State(), before)
+                  : TellFiledDelivery(call, parsed, *catalogue);
 }
 
 int LoadUserBases(const Invocation& call, const std::string& user, const ReportOptions& report) {
