@@ -1,7 +1,5 @@
 // Replacing a direction's general dictionary, or taking it back to the
 // default one.
-#include <new>
-
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "catalogue/write_status.h"
@@ -64,12 +62,9 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
       }
       genDict = defaultGenDict_;
     }
-  } catch (const EngineFailure&) {
+  } catch (...) {
     dropAside();
-    return E_FAIL;
-  } catch (const std::bad_alloc&) {
-    dropAside();
-    return E_FAIL;
+    return StatusOfEngineWork();
   }
   platform::FreeUnusedLibraries();
 

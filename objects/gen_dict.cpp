@@ -49,10 +49,8 @@ HRESULT InstallDirectionFiles(catalogue::Catalogue& catalogue, const catalogue::
       if (!key.WriteString(catalogue::layout::kGenDict, direction.genDict) ||
           !key.WriteNumber(catalogue::layout::kNeedRebuild, 1))
         return FromWin32(key.LastError());
-    } catch (const EngineFailure&) {
-      return E_FAIL;
-    } catch (const std::bad_alloc&) {
-      return E_FAIL;
+    } catch (...) {
+      return StatusOfEngineWork();
     }
   }
   platform::FreeUnusedLibraries();

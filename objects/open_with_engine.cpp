@@ -16,13 +16,14 @@ void Check(HRESULT status) {
 }  // namespace
 
 // The engine's calls take and give text in the system code page: a path or
-// title that has no exact form there fails the call instead of naming
-// another file or turning into "?".
+// title that has no exact form there fails the call with its own status
+// (not the engine's refusal) instead of naming another file or turning into
+// "?".
 constexpr HRESULT kNotInCodePage = HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
 
 std::string OpenWithEngine(const std::string& file, LONG nLicNumb) {
   std::string path;
-  if (!platform::ToCodePageExact(file, &path)) throw EngineFailure(kNotInCodePage);
+  if (!platform::ToCodePageExact(file, &path)) throw Failure(kNotInCodePage);
   // Declared in the reverse of the order of release: the dictionary
   // interface goes first, then the object, then the opening interface.
   ComPtr<engine::IGenDictOpener> opener;
@@ -48,7 +49,7 @@ std::string OpenWithEngine(const std::string& file, LONG nLicNumb) {
   std::size_t length = 0;
   while (engine::kInfoTitleOffset + length < engine::kInfoBlockSize && text[length] != '\0') ++length;
   std::string title;
-  if (!platform::FromCodePageExact(std::string_view(text, length), &title)) throw EngineFailure(kNotInCodePage);
+  if (!platform::FromCodePageExact(std::string_view(text, length), &title)) throw Failure(kNotInCodePage);
   return title;
 }
 

@@ -1,6 +1,6 @@
 // The one boundary between interface members and the work below them: no
 // exception leaves a member. Running out of memory becomes E_OUTOFMEMORY, a
-// Failure its status, anything else E_FAIL.
+// Failure its status, anything else E_FAIL (StatusOfCurrentException).
 //
 // An object's class implements its members plainly, as overrides of the
 // interface. For each interface that has a boundary, a Boundary<Base,
@@ -29,7 +29,13 @@
 
 namespace zx {
 
-// The status the exception being handled stands for. Only inside a handler.
+// The one mapping from what was thrown to the status a caller gets, for
+// every boundary of the component: interface members, the modules' entry
+// points, the compound-file objects and the registry store. Only inside a
+// handler.
+//   std::bad_alloc                      E_OUTOFMEMORY
+//   a Failure (a status travelling)     its status
+//   anything else                       E_FAIL
 inline HRESULT StatusOfCurrentException() noexcept {
   try {
     throw;
@@ -40,6 +46,19 @@ inline HRESULT StatusOfCurrentException() noexcept {
   } catch (...) {
     return E_FAIL;
   }
+}
+
+// The same mapping for a boundary whose contract answers Win32 error codes
+// (the registry's functions): running out of memory is
+// ERROR_NOT_ENOUGH_MEMORY, as the registry answers it, a status that holds
+// a Win32 error (HRESULT_FROM_WIN32) that error, and any other failure
+// `otherwise`, the contract's own word for a failure inside.
+inline LONG Win32StatusOfCurrentException(LONG otherwise) noexcept {
+  const HRESULT status = StatusOfCurrentException();
+  if (status == E_OUTOFMEMORY) return ERROR_NOT_ENOUGH_MEMORY;
+  const auto bits = static_cast<unsigned long>(status);
+  if ((bits & 0xFFFF0000ul) == 0x80070000ul) return static_cast<LONG>(bits & 0xFFFFul);
+  return otherwise;
 }
 
 // Runs body, which returns an HRESULT, and answers what it returns or the

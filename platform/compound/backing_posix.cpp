@@ -140,7 +140,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   if (FAILED(status)) return E_FAIL;  // the platform answers E_FAIL for a missing folder too
   const std::string side = file->Path();
   if (status == S_OK) {
-    status = Guarded([&] {
+    status = Guard([&] {
       file->WriteAt(0, image.data(), image.size());
       file->Sync();
       return S_OK;

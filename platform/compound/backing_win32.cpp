@@ -122,7 +122,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   const std::wstring side = wide + L".~zx" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
   HANDLE handle = Open(side, Access::kReadWrite, Sharing::kExclusive, CREATE_NEW);
   if (handle == INVALID_HANDLE_VALUE) return E_FAIL;
-  HRESULT status = Guarded([&] {
+  HRESULT status = Guard([&] {
     File file(handle);
     file.WriteAt(0, image.data(), image.size());
     file.Sync();

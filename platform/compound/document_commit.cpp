@@ -250,7 +250,7 @@ void Document::Trim() {
 void Document::Close() {
   if (closed_) return;
   if (writable_ && loaded_) {
-    Guarded([&] {
+    Guard([&] {
       CommitPoint(true);
       Trim();
       backing_->Sync();

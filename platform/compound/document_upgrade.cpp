@@ -35,7 +35,7 @@ void Document::UpgradeToVersion4() {
   if (path.empty() || FAILED(CreateSideFile(path, &side))) return;  // the hard limit answers later
   const std::string sidePath = side->Path();
   bool renamed = false;
-  HRESULT status = Guarded([&] {
+  HRESULT status = Guard([&] {
     const std::vector<std::uint8_t> image = EmptyImage(4);
     side->WriteAt(0, image.data(), image.size());
     std::shared_ptr<Document> next = Load(GatheringBacking(std::move(side)), true);

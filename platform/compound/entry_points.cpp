@@ -12,7 +12,7 @@ namespace {
 
 HRESULT Root(std::unique_ptr<Backing> backing, bool writable, DWORD mode, const std::u16string& name,
              IStorage** out) {
-  return Guarded([&] {
+  return Guard([&] {
     std::shared_ptr<Document> document = Document::Load(std::move(backing), writable);
     std::lock_guard lock(document->Mutex());
     ComPtr<StorageObject> root = StorageObject::Make(document, 0, mode, name);

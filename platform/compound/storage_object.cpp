@@ -25,7 +25,7 @@ StorageObject::~StorageObject() {
     document_->Close();
     return;
   }
-  Guarded([&] {
+  Guard([&] {
     document_->CommitPoint();
     return S_OK;
   });
@@ -59,7 +59,7 @@ HRESULT StorageObject::Create(const OLECHAR* name, DWORD mode, std::uint8_t type
   if (FAILED(validName)) return validName;
   if (!Writes()) return STG_E_ACCESSDENIED;
   const std::u16string text = NameOf(name);
-  return Guarded([&] {
+  return Guard([&] {
     const std::uint32_t existing = document_->Find(id_, text);
     if (existing != kNoStream) {
       if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
@@ -108,7 +108,7 @@ HRESULT StorageObject::OpenStream(const OLECHAR* pwcsName, void*, DWORD grfMode,
   const HRESULT found = FindChild(pwcsName, kTypeStream, &id);
   if (FAILED(found)) return found;
   if (document_->IsOpen(id)) return STG_E_ACCESSDENIED;
-  return Guarded([&] {
+  return Guard([&] {
     ComPtr<StreamObject> stream = StreamObject::Make(document_, id, grfMode);
     if (!stream) return STG_E_INSUFFICIENTMEMORY;
     *ppstm = stream.Detach();
@@ -177,7 +177,7 @@ HRESULT StorageObject::MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*, 
 HRESULT StorageObject::Commit(DWORD) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
-  return Guarded([&] {
+  return Guard([&] {
     document_->Flush();
     return S_OK;
   });
@@ -190,7 +190,7 @@ HRESULT StorageObject::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** ppenum) 
   *ppenum = nullptr;
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
-  return Guarded([&] {
+  return Guard([&] {
     std::vector<ElementInfo> elements;
     for (const std::uint32_t child : document_->Children(id_)) {
       const Entry& e = document_->At(child);
@@ -219,7 +219,7 @@ HRESULT StorageObject::DestroyElement(const OLECHAR* pwcsName) {
   const std::uint32_t found = FAILED(CheckName(pwcsName)) ? kNoStream : document_->Find(id_, NameOf(pwcsName));
   if (found == kNoStream) return STG_E_FILENOTFOUND;
   // Removing is a completed change of its own: a commit point.
-  return Guarded([&] {
+  return Guard([&] {
     document_->Remove(found);
     document_->CommitPoint();
     return S_OK;
@@ -238,7 +238,7 @@ HRESULT StorageObject::RenameElement(const OLECHAR* pwcsOldName, const OLECHAR* 
   const std::uint32_t clash = document_->Find(id_, NameOf(pwcsNewName));
   if (clash != kNoStream && clash != found) return STG_E_FILEALREADYEXISTS;
   if (document_->IsOpen(found)) return STG_E_ACCESSDENIED;
-  return Guarded([&] {
+  return Guard([&] {
     document_->Rename(found, NameOf(pwcsNewName));
     return S_OK;
   });
@@ -256,7 +256,7 @@ HRESULT StorageObject::SetElementTimes(const OLECHAR* pwcsName, const FILETIME* 
   }
   const std::uint64_t created = pctime ? FromFiletime(*pctime) : 0;
   const std::uint64_t modified = pmtime ? FromFiletime(*pmtime) : 0;
-  return Guarded([&] {
+  return Guard([&] {
     document_->SetTimes(id, pctime ? &created : nullptr, pmtime ? &modified : nullptr);
     return S_OK;
   });
@@ -266,7 +266,7 @@ HRESULT StorageObject::SetClass(REFCLSID clsid) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
   if (!Writes()) return STG_E_ACCESSDENIED;
-  return Guarded([&] {
+  return Guard([&] {
     document_->SetClass(id_, clsid);
     return S_OK;
   });
@@ -276,7 +276,7 @@ HRESULT StorageObject::SetStateBits(DWORD grfStateBits, DWORD grfMask) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
   if (!Writes()) return STG_E_ACCESSDENIED;
-  return Guarded([&] {
+  return Guard([&] {
     document_->SetStateBits(id_, grfStateBits, grfMask);
     return S_OK;
   });

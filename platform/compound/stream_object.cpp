@@ -30,7 +30,7 @@ StreamObject::~StreamObject() {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return;
   document_->Unregister(id_, this);
-  Guarded([&] {
+  Guard([&] {
     document_->CommitPoint();
     return S_OK;
   });
@@ -41,7 +41,7 @@ HRESULT StreamObject::Read(void* pv, ULONG cb, ULONG* pcbRead) {
   if (!pv && cb) return STG_E_INVALIDPOINTER;
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
-  return Guarded([&] {
+  return Guard([&] {
     Refresh();
     const std::size_t n = document_->Read(id_, chain_, position_, pv, cb);
     position_ += n;
@@ -56,7 +56,7 @@ HRESULT StreamObject::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
   if (!ModeWrites(mode_)) return STG_E_ACCESSDENIED;
-  return Guarded([&] {
+  return Guard([&] {
     Refresh();
     document_->Write(id_, chain_, position_, pv, cb);
     position_ += cb;
@@ -103,7 +103,7 @@ HRESULT StreamObject::SetSize(ULARGE_INTEGER libNewSize) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
   if (!ModeWrites(mode_)) return STG_E_ACCESSDENIED;
-  return Guarded([&] {
+  return Guard([&] {
     Refresh();
     document_->Resize(id_, chain_, libNewSize.QuadPart);
     return S_OK;
@@ -138,7 +138,7 @@ HRESULT StreamObject::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* p
 HRESULT StreamObject::Commit(DWORD) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
-  return Guarded([&] {
+  return Guard([&] {
     document_->Flush();
     return S_OK;
   });

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com_boundary.h"
 #include "platform/platform_root.h"
 #include "platform/posix/registry_store.h"
 #include "platform/posix/registry_store_data.h"
@@ -103,7 +104,8 @@ class StoreRegistry final : public Registry {
  private:
   // DeleteKey, or with wholeTree DeleteTree.
   LONG DeleteKeys(HKEY key, const char* subKey, bool wholeTree);
-  // Runs one call under the lock; nothing thrown leaves it.
+  // Runs one call under the lock; nothing thrown leaves it (the boundary's
+  // mapping, as Win32 errors).
   template <class Call>
   LONG Guarded(Call call);
   LONG StoreOf(int rootIndex, RegistryStore** store);
@@ -130,10 +132,10 @@ LONG StoreRegistry::Guarded(Call call) {
   try {
     std::lock_guard<std::mutex> guard(lock_);
     return call();
-  } catch (const std::bad_alloc&) {
-    return ERROR_NOT_ENOUGH_MEMORY;
   } catch (...) {
-    return ERROR_REGISTRY_IO_FAILED;
+    // The store failing inside is what the platform answers for a registry
+    // file it cannot read or write.
+    return Win32StatusOfCurrentException(ERROR_REGISTRY_IO_FAILED);
   }
 }
 

@@ -179,6 +179,16 @@ TEST_F(AllocationFailureTest, ChangingMembersAnswerOutOfMemoryAndGoOnWorking) {
       // answer there.
       {"base Name put", [&] { return base_->put_Name(renamed.Get()); }, {S_OK}},
       {"direction NeedRebuild put", [&] { return direction_->put_NeedRebuild(1); }, {S_OK}},
+      {"direction SetGenDict back to the default",
+       [&] { return direction_->SetGenDict(nullptr, 0); },
+       {S_OK},
+       nullptr,
+       nullptr,
+       [&] {
+         // The default general dictionary of the direction's prefix, beside the base's folder.
+         platform::SystemFileSystem().MakeFolder(BasesFolder() + "\\er");
+         WriteFile(BasesFolder() + "\\er\\gendict.er", "default dictionary");
+       }},
       {"base AddDirection",
        addRusEng,
        {S_OK},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/com_object.h"
+#include "platform/compound/status.h"
 #include "platform/failure.h"
 
 namespace {
@@ -38,27 +39,45 @@ class zx::Boundary<Base, IZxTestThrower> : public Base {
 namespace zx::test {
 namespace {
 
-enum How : LONG { kReturnFalse, kOutOfMemory, kFailureWithStatus, kFailureWithSuccess, kStdError, kNotAnException };
+enum How : LONG {
+  kReturnFalse,
+  kOutOfMemory,
+  kFailureWithStatus,
+  kFailureWithSuccess,
+  kCompoundFileFailure,
+  kWin32Failure,
+  kStdError,
+  kNotAnException
+};
+
+// Ends as `how` says by throwing; a status when it is not a throw.
+HRESULT ThrowAs(LONG how) {
+  switch (how) {
+    case kReturnFalse:
+      return S_FALSE;
+    case kOutOfMemory:
+      throw std::bad_alloc();
+    case kFailureWithStatus:
+      throw Failure(E_ACCESSDENIED);
+    case kFailureWithSuccess:
+      throw Failure(S_FALSE);
+    case kCompoundFileFailure:
+      compound::Corrupt();
+    case kWin32Failure:
+      throw Failure(HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    case kStdError:
+      throw std::runtime_error("broken");
+    case kNotAnException:
+      throw 42;
+  }
+  return E_UNEXPECTED;
+}
 
 class Thrower : public ComObject<Thrower, IZxTestThrower> {
  public:
   HRESULT STDMETHODCALLTYPE Run(LONG how, LONG* runs) override {
     ++*runs;
-    switch (how) {
-      case kReturnFalse:
-        return S_FALSE;
-      case kOutOfMemory:
-        throw std::bad_alloc();
-      case kFailureWithStatus:
-        throw Failure(E_ACCESSDENIED);
-      case kFailureWithSuccess:
-        throw Failure(S_FALSE);
-      case kStdError:
-        throw std::runtime_error("broken");
-      case kNotAnException:
-        throw 42;
-    }
-    return E_UNEXPECTED;
+    return ThrowAs(how);
   }
 };
 
@@ -73,6 +92,8 @@ TEST(BoundaryTest, WhatAMemberThrowsBecomesItsStatus) {
       {kOutOfMemory, E_OUTOFMEMORY, "std::bad_alloc"},
       {kFailureWithStatus, E_ACCESSDENIED, "a failure carrying a status"},
       {kFailureWithSuccess, E_FAIL, "a failure carrying a success status"},
+      {kCompoundFileFailure, STG_E_DOCFILECORRUPT, "the compound-file engine's failure"},
+      {kWin32Failure, HRESULT_FROM_WIN32(ERROR_DISK_FULL), "a failure carrying a Win32 error"},
       {kStdError, E_FAIL, "another standard exception"},
       {kNotAnException, E_FAIL, "something that is no exception class"},
   };
@@ -91,6 +112,35 @@ TEST(BoundaryTest, WhatAMemberThrowsBecomesItsStatus) {
   // Every call reached the body, and the object still answers.
   EXPECT_EQ(runs, 2 * static_cast<LONG>(std::size(cases)));
   EXPECT_EQ(viaInterface->Run(kReturnFalse, &runs), S_FALSE);
+}
+
+// The registry store answers Win32 error codes: the same mapping in that form.
+TEST(BoundaryTest, TheRegistrysFormOfTheMappingAnswersWin32Codes) {
+  constexpr LONG kInside = ERROR_REGISTRY_IO_FAILED;
+  struct Case {
+    How how;
+    LONG expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {kOutOfMemory, ERROR_NOT_ENOUGH_MEMORY, "std::bad_alloc"},
+      {kWin32Failure, ERROR_DISK_FULL, "a failure carrying a Win32 error"},
+      {kFailureWithStatus, ERROR_ACCESS_DENIED, "E_ACCESSDENIED, which is a Win32 error"},
+      {kCompoundFileFailure, kInside, "a status that is no Win32 error"},
+      {kFailureWithSuccess, kInside, "a failure carrying a success status"},
+      {kStdError, kInside, "another standard exception"},
+      {kNotAnException, kInside, "something that is no exception class"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LONG status = ERROR_SUCCESS;
+    try {
+      ThrowAs(c.how);
+    } catch (...) {
+      status = Win32StatusOfCurrentException(kInside);
+    }
+    EXPECT_EQ(status, c.expected);
+  }
 }
 
 // An outer object of a client's, holding an aggregated object.
