@@ -78,7 +78,11 @@ void Document::TreeInsert(std::uint32_t storage, std::uint32_t node) {
   } else {
     SetRight(parent, node);
   }
+  RebalanceAfterInsert(storage, node);
+}
 
+// Restores the tree's colours after the red node was linked in.
+void Document::RebalanceAfterInsert(std::uint32_t storage, std::uint32_t node) {
   std::uint32_t z = node;
   while (IsRed(dir_[z].parent)) {
     std::uint32_t p = dir_[z].parent;
@@ -122,29 +126,38 @@ void Document::TreeInsert(std::uint32_t storage, std::uint32_t node) {
   SetRed(dir_[storage].child, false);
 }
 
-void Document::TreeErase(std::uint32_t storage, std::uint32_t z) {
-  std::uint32_t y = z;
-  bool removedRed = dir_[y].red;
+void Document::TreeErase(std::uint32_t storage, std::uint32_t node) {
   std::uint32_t x;
   std::uint32_t xParent;
+  if (!TreeUnlink(storage, node, &x, &xParent)) RebalanceAfterErase(storage, x, xParent);
+}
+
+// Takes the node out of its storage's tree: a node with two children gives
+// its place to its successor. x is the node that took the place of the one
+// that left the tree's shape (kNoStream for none) and xParent its parent;
+// answers whether the node that left was red, when the tree keeps its
+// balance as it is.
+bool Document::TreeUnlink(std::uint32_t storage, std::uint32_t z, std::uint32_t* x, std::uint32_t* xParent) {
+  std::uint32_t y = z;
+  bool removedRed = dir_[y].red;
   if (dir_[z].left == kNoStream) {
-    x = dir_[z].right;
-    xParent = dir_[z].parent;
-    Replace(storage, dir_[z].parent, z, x);
+    *x = dir_[z].right;
+    *xParent = dir_[z].parent;
+    Replace(storage, dir_[z].parent, z, *x);
   } else if (dir_[z].right == kNoStream) {
-    x = dir_[z].left;
-    xParent = dir_[z].parent;
-    Replace(storage, dir_[z].parent, z, x);
+    *x = dir_[z].left;
+    *xParent = dir_[z].parent;
+    Replace(storage, dir_[z].parent, z, *x);
   } else {
     y = dir_[z].right;
     while (dir_[y].left != kNoStream) y = dir_[y].left;
     removedRed = dir_[y].red;
-    x = dir_[y].right;
+    *x = dir_[y].right;
     if (dir_[y].parent == z) {
-      xParent = y;
+      *xParent = y;
     } else {
-      xParent = dir_[y].parent;
-      Replace(storage, dir_[y].parent, y, x);
+      *xParent = dir_[y].parent;
+      Replace(storage, dir_[y].parent, y, *x);
       SetRight(y, dir_[z].right);
     }
     Replace(storage, dir_[z].parent, z, y);
@@ -152,8 +165,12 @@ void Document::TreeErase(std::uint32_t storage, std::uint32_t z) {
     SetRed(y, dir_[z].red);
   }
   dir_[z].left = dir_[z].right = dir_[z].parent = kNoStream;
+  return removedRed;
+}
 
-  if (removedRed) return;
+// Restores the tree's colours after a black node left it: x carries the
+// missing black up until it can be given to a red node or a rotation.
+void Document::RebalanceAfterErase(std::uint32_t storage, std::uint32_t x, std::uint32_t xParent) {
   while (x != dir_[storage].child && !IsRed(x)) {
     if (x == dir_[xParent].left) {
       std::uint32_t w = dir_[xParent].right;

@@ -168,7 +168,10 @@ class Document {
   void RotateLeft(std::uint32_t storage, std::uint32_t x);
   void RotateRight(std::uint32_t storage, std::uint32_t x);
   void TreeInsert(std::uint32_t storage, std::uint32_t node);
+  void RebalanceAfterInsert(std::uint32_t storage, std::uint32_t node);
   void TreeErase(std::uint32_t storage, std::uint32_t node);
+  bool TreeUnlink(std::uint32_t storage, std::uint32_t node, std::uint32_t* x, std::uint32_t* xParent);
+  void RebalanceAfterErase(std::uint32_t storage, std::uint32_t x, std::uint32_t xParent);
   void Rebuild(std::uint32_t storage);
   bool IsRed(std::uint32_t node) const { return node != kNoStream && dir_[node].red; }
 
