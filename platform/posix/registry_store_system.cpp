@@ -108,8 +108,18 @@ class StoreRegistry final : public Registry {
   // mapping, as Win32 errors).
   template <class Call>
   LONG Guarded(Call call);
-  LONG StoreOf(int rootIndex, RegistryStore** store);
   enum class Existence { kChecked, kLeftToCaller };
+  // Runs one call on the key behind a handle that grants `needed`, guarded:
+  // the call gets the handle's entry and how fresh the answers about that
+  // key are now (see Use).
+  template <class Call>
+  LONG OnKey(HKEY handle, REGSAM needed, Existence existence, Call call);
+  // Runs one call about a path below the key behind a handle, guarded: the
+  // path is cut into its names before the handle is looked at, and the
+  // handle needs no rights (what the call does asks for its own).
+  template <class Call>
+  LONG OnPath(HKEY handle, const char* subKey, Call call);
+  LONG StoreOf(int rootIndex, RegistryStore** store);
   // The entry of a handle that grants `needed`, whose key still exists
   // (unless the caller's next query tells), and how fresh the answers about
   // that key are now.
@@ -137,6 +147,31 @@ LONG StoreRegistry::Guarded(Call call) {
     // file it cannot read or write.
     return Win32StatusOfCurrentException(ERROR_REGISTRY_IO_FAILED);
   }
+}
+
+template <class Call>
+LONG StoreRegistry::OnKey(HKEY handle, REGSAM needed, Existence existence, Call call) {
+  return Guarded([&]() -> LONG {
+    KeyEntry* entry = nullptr;
+    Freshness now;
+    const LONG status = Use(handle, needed, &entry, &now, existence);
+    if (status != ERROR_SUCCESS) return status;
+    return call(*entry, now);
+  });
+}
+
+template <class Call>
+LONG StoreRegistry::OnPath(HKEY handle, const char* subKey, Call call) {
+  return Guarded([&]() -> LONG {
+    std::vector<std::string> parts;
+    LONG status = registry_store::SplitKeyPath(subKey, &parts);
+    if (status != ERROR_SUCCESS) return status;
+    KeyEntry* parent = nullptr;
+    Freshness now;
+    status = Use(handle, 0, &parent, &now);
+    if (status != ERROR_SUCCESS) return status;
+    return call(*parent, parts);
+  });
 }
 
 void StoreRegistry::Reset() {
@@ -208,27 +243,20 @@ HKEY StoreRegistry::NewHandle(const KeyEntry& parent, KeyId key, REGSAM granted)
 LONG StoreRegistry::OpenKey(HKEY root, const char* subKey, DWORD /*options*/, REGSAM sam, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  return Guarded([&]() -> LONG {
-    std::vector<std::string> parts;
-    LONG status = registry_store::SplitKeyPath(subKey, &parts);
-    if (status != ERROR_SUCCESS) return status;
-    KeyEntry* parent = nullptr;
-    Freshness now;
-    status = Use(root, 0, &parent, &now);
-    if (status != ERROR_SUCCESS) return status;
+  return OnPath(root, subKey, [&](KeyEntry& parent, const std::vector<std::string>& parts) -> LONG {
     REGSAM granted = 0;
-    const LONG grant = Grant(*parent->store, sam, &granted);
-    KeyId key = parent->key;
+    const LONG grant = Grant(*parent.store, sam, &granted);
+    KeyId key = parent.key;
     registry_store::FirstValuesRead first;
     if (granted & KEY_QUERY_VALUE) first.limit = kListReadWhole;
-    status = parent->store->FindKey(parent->key, parts, &key, &first);
+    const LONG status = parent.store->FindKey(parent.key, parts, &key, &first);
     if (status != ERROR_SUCCESS) return status;
     // A missing key is not found before any rights are refused.
     if (grant != ERROR_SUCCESS) return grant;
-    *result = NewHandle(*parent, key, granted);
+    *result = NewHandle(parent, key, granted);
     // Just found, so known to exist until something changes.
     KeyEntry* opened = handles_.Find(*result);
-    opened->knownAlive = parent->store->FreshnessOf(key);
+    opened->knownAlive = parent.store->FreshnessOf(key);
     if (first.read && first.complete) {
       opened->values.items = std::move(first.values);
       opened->values.freshness = opened->knownAlive;
@@ -244,26 +272,19 @@ LONG StoreRegistry::CreateKey(HKEY root, const char* subKey, DWORD reserved, cha
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (reserved != 0) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    std::vector<std::string> parts;
-    LONG status = registry_store::SplitKeyPath(subKey, &parts);
-    if (status != ERROR_SUCCESS) return status;
-    KeyEntry* parent = nullptr;
-    Freshness now;
-    // The parent's access rights play no part in making a subkey.
-    status = Use(root, 0, &parent, &now);
-    if (status != ERROR_SUCCESS) return status;
-    KeyId key = parent->key;
+  // The parent's access rights play no part in making a subkey.
+  return OnPath(root, subKey, [&](KeyEntry& parent, const std::vector<std::string>& parts) -> LONG {
+    KeyId key = parent.key;
     // An empty path opens the key itself, yet the platform reports it as new.
     bool created = true;
     if (!parts.empty()) {
-      status = parent->store->CreateKey(parent->key, parts, &key, &created);
+      const LONG status = parent.store->CreateKey(parent.key, parts, &key, &created);
       if (status != ERROR_SUCCESS) return status;
     }
     REGSAM granted = 0;
-    status = Grant(*parent->store, sam, &granted);
+    const LONG status = Grant(*parent.store, sam, &granted);
     if (status != ERROR_SUCCESS) return status;
-    *result = NewHandle(*parent, key, granted);
+    *result = NewHandle(parent, key, granted);
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
   });
@@ -280,13 +301,9 @@ LONG StoreRegistry::QueryValue(HKEY key, const char* name, DWORD* reserved, DWOR
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   const std::string_view valueName = name ? name : "";
   if (registry_store::NameUnits(valueName) > registry_store::kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    LONG status = Use(key, KEY_QUERY_VALUE, &entry, &now, Existence::kLeftToCaller);
-    if (status != ERROR_SUCCESS) return status;
+  return OnKey(key, KEY_QUERY_VALUE, Existence::kLeftToCaller, [&](KeyEntry& entry, const Freshness& now) -> LONG {
     const StoredValue* value = nullptr;
-    status = FindValue(*entry, now, valueName, &value);
+    const LONG status = FindValue(entry, now, valueName, &value);
     if (status != ERROR_SUCCESS) return status;
     if (!value) {
       if (type) *type = REG_NONE;
@@ -344,28 +361,20 @@ LONG StoreRegistry::SetValue(HKEY key, const char* name, DWORD reserved, DWORD t
   // The data is taken as sized: nothing beyond `size` bytes is read, so a
   // string counted without its terminator is kept without it.
   const std::string_view bytes = data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
-  return Guarded([&]() -> LONG {
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    const LONG status = Use(key, KEY_SET_VALUE, &entry, &now);
-    if (status != ERROR_SUCCESS) return status;
-    return entry->store->SetValue(entry->key, valueName, type, bytes);
+  return OnKey(key, KEY_SET_VALUE, Existence::kChecked, [&](KeyEntry& entry, const Freshness&) -> LONG {
+    return entry.store->SetValue(entry.key, valueName, type, bytes);
   });
 }
 
 LONG StoreRegistry::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) {
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    LONG status = Use(key, KEY_ENUMERATE_SUB_KEYS, &entry, &now);
-    if (status != ERROR_SUCCESS) return status;
-    RegistryStore* store = entry->store;
-    const KeyId id = entry->key;
+  return OnKey(key, KEY_ENUMERATE_SUB_KEYS, Existence::kChecked, [&](KeyEntry& entry, const Freshness& now) -> LONG {
+    RegistryStore* store = entry.store;
+    const KeyId id = entry.key;
     std::string subkey;
     bool found = false;
-    status = ItemAt(
-        entry->subkeys, now, index, &subkey, &found,
+    const LONG status = ItemAt(
+        entry.subkeys, now, index, &subkey, &found,
         [&](std::vector<std::string>* all) { return store->Subkeys(id, all); },
         [&](std::vector<std::string>* first, bool* complete) {
           return store->FirstSubkeys(id, kListReadWhole, first, complete);
@@ -383,17 +392,13 @@ LONG StoreRegistry::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength
 LONG StoreRegistry::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type,
                               BYTE* data, DWORD* size) {
   if (reserved || !name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    LONG status = Use(key, KEY_QUERY_VALUE, &entry, &now);
-    if (status != ERROR_SUCCESS) return status;
-    RegistryStore* store = entry->store;
-    const KeyId id = entry->key;
+  return OnKey(key, KEY_QUERY_VALUE, Existence::kChecked, [&](KeyEntry& entry, const Freshness& now) -> LONG {
+    RegistryStore* store = entry.store;
+    const KeyId id = entry.key;
     StoredValue value;
     bool found = false;
-    status = ItemAt(
-        entry->values, now, index, &value, &found,
+    LONG status = ItemAt(
+        entry.values, now, index, &value, &found,
         [&](std::vector<StoredValue>* all) { return store->Values(id, all); },
         [&](std::vector<StoredValue>* first, bool* complete) {
           bool exists = false;
@@ -422,27 +427,16 @@ LONG StoreRegistry::DeleteTree(HKEY key, const char* subKey) { return DeleteKeys
 
 LONG StoreRegistry::DeleteKeys(HKEY key, const char* subKey, bool wholeTree) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    std::vector<std::string> parts;
-    LONG status = registry_store::SplitKeyPath(subKey, &parts);
-    if (status != ERROR_SUCCESS) return status;
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    status = Use(key, 0, &entry, &now);
-    if (status != ERROR_SUCCESS) return status;
-    return wholeTree ? entry->store->DeleteTree(entry->key, parts) : entry->store->DeleteKey(entry->key, parts);
+  return OnPath(key, subKey, [&](KeyEntry& entry, const std::vector<std::string>& parts) -> LONG {
+    return wholeTree ? entry.store->DeleteTree(entry.key, parts) : entry.store->DeleteKey(entry.key, parts);
   });
 }
 
 LONG StoreRegistry::DeleteValue(HKEY key, const char* name) {
   const std::string_view valueName = name ? name : "";
   if (registry_store::NameUnits(valueName) > registry_store::kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
-  return Guarded([&]() -> LONG {
-    KeyEntry* entry = nullptr;
-    Freshness now;
-    const LONG status = Use(key, KEY_SET_VALUE, &entry, &now);
-    if (status != ERROR_SUCCESS) return status;
-    return entry->store->DeleteValue(entry->key, valueName);
+  return OnKey(key, KEY_SET_VALUE, Existence::kChecked, [&](KeyEntry& entry, const Freshness&) -> LONG {
+    return entry.store->DeleteValue(entry.key, valueName);
   });
 }
 
