@@ -95,26 +95,11 @@ class CheckTest : public ::testing::Test {
     std::ifstream in(Native(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  int Run(const std::string& words) {
-    const std::string command =
-        ToolCommand() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
-#if defined(_WIN32)
-    const int status = ExitCode(std::system(Quote(command).c_str()));
-#else
-    const int status = ExitCode(std::system(command.c_str()));
-#endif
-    out_ = ReadText("out.txt");
-    errors_ = ReadText("err.txt");
-    return status;
-  }
-  // A command line as a shell runs it, its output kept as Run keeps it.
+  int Run(const std::string& words) { return RunLine(ToolCommand() + " " + words); }
+  // A whole command line (on Linux as a shell runs it), its output kept as
+  // Run keeps it.
   int RunLine(const std::string& line) {
-    const std::string command = line + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
-#if defined(_WIN32)
-    const int status = ExitCode(std::system(Quote(command).c_str()));
-#else
-    const int status = ExitCode(std::system(command.c_str()));
-#endif
+    const int status = RunCommandLine(line, Native("out.txt"), Native("err.txt"));
     out_ = ReadText("out.txt");
     errors_ = ReadText("err.txt");
     return status;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -72,16 +71,7 @@ class EditToolTest : public EditMachine {
   }
   // Runs the tool; its exit code, with its output in out_ and errors_.
   int Run(const std::string& words) {
-    const std::string command =
-        Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
-#if defined(_WIN32)
-    // cmd /c takes the whole line in quotes; the wide call passes names the
-    // ANSI code page cannot hold.
-    const std::u16string wide = platform::ToUtf16(Quote(command));
-    const int status = ExitCode(_wsystem(reinterpret_cast<const wchar_t*>(wide.c_str())));
-#else
-    const int status = ExitCode(std::system(command.c_str()));
-#endif
+    const int status = RunCommandLine(Tool() + " " + words, Native("out.txt"), Native("err.txt"));
     out_ = Read("out.txt");
     errors_ = Read("err.txt");
     return status;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,19 +262,17 @@ TEST_F(ToolConventionsTest, RefusalsKeepWhatIsThere) {
 TEST_F(ToolConventionsTest, TheRootComesFromTheEnvironmentUnlessGiven) {
   ASSERT_EQ(Run("add Here"), 0) << errors_;
   const std::string tool = Quote(ZX_TOOL_PATH);
-  const std::string out = Quote(Native("env-out.txt"));
-  ASSERT_EQ(ExitCode(std::system(("ZEXEDBASE_ROOT=" + Quote(platform::Root()) + " " + tool + " list --json >" + out)
-                                     .c_str())),
-            0);
+  const std::string out = Native("env-out.txt"), err = Native("env-err.txt");
+  ASSERT_EQ(RunCommandLine("ZEXEDBASE_ROOT=" + Quote(platform::Root()) + " " + tool + " list --json", out, err), 0);
   EXPECT_NE(ReadNative(Native("env-out.txt")).find("\"name\":\"Here\""), std::string::npos);
   const std::string elsewhere = ScratchFolderNative() + "/elsewhere";
-  ASSERT_EQ(ExitCode(std::system(("ZEXEDBASE_ROOT=" + Quote(elsewhere) + " " + tool + " --root " +
-                                  Quote(platform::Root()) + " list --json >" + out)
-                                     .c_str())),
+  ASSERT_EQ(RunCommandLine("ZEXEDBASE_ROOT=" + Quote(elsewhere) + " " + tool + " --root " + Quote(platform::Root()) +
+                               " list --json",
+                           out, err),
             0);
   EXPECT_NE(ReadNative(Native("env-out.txt")).find("\"name\":\"Here\""), std::string::npos);
-  EXPECT_EQ(ExitCode(std::system(("ZEXEDBASE_ROOT=" + Quote(elsewhere) + " " + tool + " list 2>" + out).c_str())), 1);
-  EXPECT_NE(ReadNative(Native("env-out.txt")).find(elsewhere + " holds no installed system"), std::string::npos);
+  EXPECT_EQ(RunCommandLine("ZEXEDBASE_ROOT=" + Quote(elsewhere) + " " + tool + " list", out, err), 1);
+  EXPECT_NE(ReadNative(err).find(elsewhere + " holds no installed system"), std::string::npos);
 }
 #endif
 

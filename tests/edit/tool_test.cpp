@@ -4,7 +4,6 @@
 // the test leaves as it found it; a machine found there already fails it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -235,10 +234,10 @@ TEST_F(EditToolTest, NamesWithControlCharactersAreEscapedOnATerminal) {
   EXPECT_TRUE(Says("red\x1b[31m\x07\xc2\x9b")) << out_;
   // script(1) runs the tool on a pseudo-terminal of its own.
   for (const char* command : {"list", "show 1", "rename 1 " "'blue\x1b[34m'"}) {
-    ASSERT_EQ(std::system(("script -qec '" + Tool() + " " + command + "' /dev/null >" + Quote(Native("tty.txt")))
-                              .c_str()),
+    ASSERT_EQ(RunCommandLine("script -qec '" + Tool() + " " + command + "' /dev/null", Native("tty.txt"),
+                             Native("tty-err.txt")),
               0)
-        << command;
+        << command << ": " << Read("tty-err.txt");
     const std::string shown = Read("tty.txt");
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << command << ": " << shown;
     EXPECT_EQ(shown.find('\x07'), std::string::npos) << command << ": " << shown;

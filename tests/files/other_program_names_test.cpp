@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "tests/files/files_test_support.h"
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
+#include "tests/support/tool_run.h"
 
 namespace zx::test {
 namespace {
@@ -34,14 +30,14 @@ class OtherProgramTest : public FilesTest {
   void Run(const Change& change) {
 #if defined(_WIN32)
     const std::string command = Expand(change.windows, folder_);
-    // cmd /c takes the whole line in quotes.
-    const int status = std::system(("\"" + command + "\"").c_str());
+    // The commands are cmd's own; /c takes the whole line in quotes.
+    const std::string line = "cmd.exe /c \"" + command + "\"";
 #else
     const std::string command = Expand(change.linux, platform::NativePath(folder_));
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string& line = command;
 #endif
-    ASSERT_EQ(status, 0) << change.what << ": " << command;
+    const std::string out = ScratchFolderNative() + "/other-out.txt", err = ScratchFolderNative() + "/other-err.txt";
+    ASSERT_EQ(RunCommandLine(line, out, err), 0) << change.what << ": " << command << "\n" << ReadNative(err);
   }
   // The names of the folder as the layer lists them, without "." and "..".
   std::vector<std::string> Listed() {

@@ -4,7 +4,6 @@
 // key of this test program that the test deletes again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,7 +16,6 @@
 #if defined(_WIN32)
 #include <process.h>
 #else
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -32,7 +30,6 @@ int ProcessId() {
 #endif
 }
 
-using zx::test::ExitCode;
 using zx::test::Quote;
 std::string Tool() { return zx::test::ToolCommand(); }
 
@@ -59,14 +56,9 @@ class RegTool : public ::testing::Test {
   }
   // Runs the tool; its exit code, with its error output in errors_.
   int Run(const std::string& words) {
-    const std::string command = Tool() + " " + words + " >" + Quote(Native("out.txt")) + " 2>" + Quote(Native("err.txt"));
-#if defined(_WIN32)
-    const int status = std::system(Quote(command).c_str());  // cmd /c takes the whole line in quotes
-#else
-    const int status = std::system(command.c_str());
-#endif
+    const int status = zx::test::RunCommandLine(Tool() + " " + words, Native("out.txt"), Native("err.txt"));
     errors_ = Read("err.txt");
-    return ExitCode(status);
+    return status;
   }
 
   std::string key_;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,10 +49,10 @@ class ArchiveToolTest : public StorageMachine {
   // Runs the tool; its exit code, with out_ and err_ holding what it printed.
   int Run(const std::string& words) {
     const std::string out = ScratchFolderNative() + "/out.txt", err = ScratchFolderNative() + "/err.txt";
-    const int status = std::system((ToolCommand() + " " + words + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
+    const int status = RunCommandLine(ToolCommand() + " " + words, out, err);
     out_ = ReadAll(out);
     err_ = ReadAll(err);
-    return ExitCode(status);
+    return status;
   }
   std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
 

@@ -2,10 +2,13 @@
 // program's tests.cmake defines ZX_TOOL_PATH as the tool's file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/platform_root.h"
 #include "platform/strings.h"
+#include "tests/support/tool_run.h"
 
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 extern char** environ;
 #endif
 
@@ -49,15 +53,6 @@ inline std::string ToolCommand() {
 #endif
 }
 
-// The exit code within what std::system answers.
-inline int ExitCode(int status) {
-#if defined(_WIN32)
-  return status;
-#else
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
-
 // The tool running as a process of its own, started with its command words
 // (in this program's platform root on Linux), its output thrown away (on
 // Linux its errors into errorsFile when one is named); with readErrors its
@@ -78,7 +73,10 @@ class ToolProcess {
     HANDLE writeEnd = nullptr;
     if (readErrors) {
       SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-      if (!CreatePipe(&errors_, &writeEnd, &inherited, 0)) return;
+      if (!CreatePipe(&errors_, &writeEnd, &inherited, 0)) {
+        ADD_FAILURE() << "cannot make a pipe for the tool's errors: " << LastErrorText();
+        return;
+      }
       SetHandleInformation(errors_, HANDLE_FLAG_INHERIT, 0);
       startup.dwFlags = STARTF_USESTDHANDLES;
       startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -90,6 +88,8 @@ class ToolProcess {
                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
       CloseHandle(info.hThread);
       process_ = info.hProcess;
+    } else {
+      ADD_FAILURE() << "cannot start " << line << ": " << LastErrorText();
     }
     if (writeEnd) CloseHandle(writeEnd);
 #else
@@ -99,7 +99,10 @@ class ToolProcess {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     int pipeEnds[2] = {-1, -1};
-    if (readErrors && pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    if (readErrors && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "cannot make a pipe for the tool's errors: " << std::strerror(errno);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -109,7 +112,10 @@ class ToolProcess {
       posix_spawn_file_actions_addopen(&actions, 2, errorsFile.empty() ? "/dev/null" : errorsFile.c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ)) {
+      ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(failed);
+      pid_ = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (readErrors) {
       close(pipeEnds[1]);

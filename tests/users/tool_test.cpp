@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -68,13 +67,7 @@ class UsersToolTest : public UsersMachine {
     const std::string outFile = name + "-out.txt";
     const std::string errFile = name + "-err.txt";
     Write(errFile, "");
-    const std::string command =
-        ToolCommand() + " " + words + " >" + Quote(Native(outFile)) + " 2>" + Quote(Native(errFile));
-#if defined(_WIN32)
-    const int status = ExitCode(std::system(Quote(command).c_str()));
-#else
-    const int status = ExitCode(std::system(command.c_str()));
-#endif
+    const int status = RunCommandLine(ToolCommand() + " " + words, Native(outFile), Native(errFile));
     out_ = Read(outFile);
     errors_ = Read(errFile);
     return status;

@@ -1,0 +1,124 @@
+#include "tests/support/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#if defined(_WIN32)
+#include "platform/com.h"
+#include "platform/status_text.h"
+#include "platform/strings.h"
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+extern char** environ;
+#endif
+
+namespace zx::test {
+
+std::string ReadNative(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#if defined(_WIN32)
+std::string LastErrorText() {
+  const DWORD code = GetLastError();
+  const std::string words = platform::SystemStatusWords(HRESULT_FROM_WIN32(code));
+  return (words.empty() ? std::string("error") : words) + " (" + std::to_string(code) + ")";
+}
+
+namespace {
+
+// A handle the started program inherits, or nullptr with the failure added.
+class InheritedFile {
+ public:
+  InheritedFile(const std::string& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const std::u16string wide = platform::ToUtf16(path);
+    handle_ = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), access,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited, disposition,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "cannot open " << path << " for a program's standard stream: " << LastErrorText();
+      handle_ = nullptr;
+    }
+  }
+  ~InheritedFile() {
+    if (handle_) CloseHandle(handle_);
+  }
+  InheritedFile(const InheritedFile&) = delete;
+  InheritedFile& operator=(const InheritedFile&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+}  // namespace
+
+int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath) {
+  const InheritedFile input("NUL", GENERIC_READ, OPEN_EXISTING);
+  const InheritedFile output(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  const InheritedFile errors(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  if (!input.Get() || !output.Get() || !errors.Get()) return -1;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.Get();
+  startup.hStdOutput = output.Get();
+  startup.hStdError = errors.Get();
+  // CreateProcessW may write into the line it is given.
+  std::u16string wide = platform::ToUtf16(line);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << line << ": " << LastErrorText();
+    return -1;
+  }
+  CloseHandle(process.hThread);
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(process.hProcess, &code);
+  if (!ended) ADD_FAILURE() << "cannot wait for the end of " << line << ": " << LastErrorText();
+  CloseHandle(process.hProcess);
+  return ended ? static_cast<int>(code) : -1;
+}
+
+#else
+
+int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string shell = "/bin/sh", dashC = "-c", command = line;
+  char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
+  pid_t child = -1;
+  const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    ADD_FAILURE() << "cannot start /bin/sh for " << line << ": " << std::strerror(started);
+    return -1;
+  }
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (waited != child) {
+    ADD_FAILURE() << "cannot wait for the end of " << line << ": " << std::strerror(errno);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#endif
+
+}  // namespace zx::test

@@ -1,0 +1,33 @@
+// Running a program from a test to its end, its standard output and error
+// into files, and its exit code.
+#pragma once
+
+#include <string>
+
+namespace zx::test {
+
+// Runs the command line to its end with its standard output and error
+// written to the files (native paths, made or emptied first) and its
+// standard input empty; its exit code.
+//
+// Linux: the line is a POSIX shell's (its quoting, its variables), run by
+// /bin/sh; a run ended by a signal answers -1.
+// Windows: the line is the program's own command line, its first word the
+// program (quoted where it holds spaces); the program is started directly,
+// with no command interpreter between, and the line reaches it whole, also
+// names the ANSI code page lacks (the line is UTF-8).
+//
+// A program that cannot be started, or whose end cannot be waited for, is a
+// failure of the running test that says why; -1 is answered then.
+int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath);
+
+// The bytes of the file at the native path; empty when it cannot be read.
+std::string ReadNative(const std::string& path);
+
+#if defined(_WIN32)
+// The calling thread's last Win32 error in the system's words, with its
+// number: "The system cannot find the file specified (2)".
+std::string LastErrorText();
+#endif
+
+}  // namespace zx::test
