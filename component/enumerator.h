@@ -1,15 +1,11 @@
-// The enumerators of connection points and of connections: a fixed list
-// taken when the enumerator is made, walked with Next, Skip, Reset and
-// Clone. Every element handed out carries a reference for the caller.
+// The enumerators of connection points and of connections. Every element
+// handed out carries a reference for the caller.
 #pragma once
-
-#include <cstddef>
-#include <memory>
-#include <vector>
 
 #include "component/connection_boundaries.h"
 #include "component/connection_interfaces.h"
-#include "platform/com_object.h"
+#include "platform/com_ptr.h"
+#include "platform/list_enumerator.h"
 
 namespace zx::component {
 
@@ -19,54 +15,37 @@ struct HeldConnection {
   DWORD cookie;
 };
 
-inline IConnectionPoint* HandOut(const ComPtr<IConnectionPoint>& point) {
-  point->AddRef();
-  return point.Get();
-}
-inline CONNECTDATA HandOut(const HeldConnection& connection) {
-  connection.sink->AddRef();
-  return {connection.sink.Get(), connection.cookie};
-}
-
-template <class Interface, class Element, class Item>
-class Enumerator : public ComObject<Enumerator<Interface, Element, Item>, Interface> {
- public:
-  using Items = std::vector<Item>;
-  explicit Enumerator(std::shared_ptr<const Items> items, std::size_t at = 0) : items_(std::move(items)), at_(at) {}
-
-  HRESULT STDMETHODCALLTYPE Next(ULONG count, Element* out, ULONG* fetched) override {
-    if (!out || (count != 1 && !fetched)) return E_POINTER;
-    ULONG done = 0;
-    for (; done < count && at_ < items_->size(); ++done, ++at_) out[done] = HandOut((*items_)[at_]);
-    if (fetched) *fetched = done;
-    return done == count ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-    const std::size_t left = items_->size() - at_;
-    if (count > left) {
-      at_ = items_->size();
-      return S_FALSE;
-    }
-    at_ += count;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Reset() override {
-    at_ = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Clone(Interface** out) override {
-    if (!out) return E_POINTER;
-    ComPtr<Enumerator> copy = Enumerator::Make(items_, at_);
-    *out = copy.Detach();
-    return *out ? S_OK : E_OUTOFMEMORY;
-  }
-
- private:
-  std::shared_ptr<const Items> items_;
-  std::size_t at_;
+// What the two enumerators share: COM's plain statuses, and a count of
+// fetched elements wanted whenever more or fewer than one are asked for.
+struct ConnectionListTraits {
+  static constexpr HRESULT kBadPointer = E_POINTER;
+  static constexpr HRESULT kNoMemory = E_OUTOFMEMORY;
+  static constexpr bool NeedsFetched(ULONG count) { return count != 1; }
 };
 
-using PointEnumerator = Enumerator<IEnumConnectionPoints, IConnectionPoint*, ComPtr<IConnectionPoint>>;
-using ConnectionEnumerator = Enumerator<IEnumConnections, CONNECTDATA, HeldConnection>;
+struct PointListTraits : ConnectionListTraits {
+  using Item = ComPtr<IConnectionPoint>;
+  using Element = IConnectionPoint*;
+  static HRESULT HandOut(const Item& point, Element& out) {
+    point->AddRef();
+    out = point.Get();
+    return S_OK;
+  }
+  static void TakeBack(Element& out) { out->Release(); }
+};
+
+struct ConnectionTraits : ConnectionListTraits {
+  using Item = HeldConnection;
+  using Element = CONNECTDATA;
+  static HRESULT HandOut(const Item& connection, Element& out) {
+    connection.sink->AddRef();
+    out = {connection.sink.Get(), connection.cookie};
+    return S_OK;
+  }
+  static void TakeBack(Element& out) { out.pUnk->Release(); }
+};
+
+using PointEnumerator = ListEnumerator<IEnumConnectionPoints, PointListTraits>;
+using ConnectionEnumerator = ListEnumerator<IEnumConnections, ConnectionTraits>;
 
 }  // namespace zx::component

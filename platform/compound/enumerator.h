@@ -1,10 +1,10 @@
 // IEnumSTATSTG over a snapshot of a storage's children, in directory order.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/com_object.h"
+#include "platform/list_enumerator.h"
 
 namespace zx::compound {
 
@@ -18,19 +18,19 @@ struct ElementInfo {
   DWORD stateBits = 0;
 };
 
-class Enumerator final : public ComObject<Enumerator, IEnumSTATSTG> {
- public:
-  Enumerator(std::vector<ElementInfo> elements, std::size_t next)
-      : elements_(std::move(elements)), next_(next) {}
-
-  HRESULT STDMETHODCALLTYPE Next(ULONG celt, STATSTG* rgelt, ULONG* pceltFetched) override;
-  HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override;
-  HRESULT STDMETHODCALLTYPE Reset() override;
-  HRESULT STDMETHODCALLTYPE Clone(IEnumSTATSTG** ppenum) override;
-
- private:
-  std::vector<ElementInfo> elements_;
-  std::size_t next_;
+// The storage's statuses; the count of fetched elements may be left out
+// when at most one is asked for. Each element's name is the caller's, in
+// task memory.
+struct ElementTraits {
+  using Item = ElementInfo;
+  using Element = STATSTG;
+  static constexpr HRESULT kBadPointer = STG_E_INVALIDPOINTER;
+  static constexpr HRESULT kNoMemory = STG_E_INSUFFICIENTMEMORY;
+  static constexpr bool NeedsFetched(ULONG count) { return count > 1; }
+  static HRESULT HandOut(const ElementInfo& info, STATSTG& out);
+  static void TakeBack(STATSTG& out);
 };
+
+using Enumerator = ListEnumerator<IEnumSTATSTG, ElementTraits>;
 
 }  // namespace zx::compound

@@ -1,6 +1,8 @@
 #include "platform/compound/storage_object.h"
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/compound/enumerator.h"
 #include "platform/compound/modes.h"
@@ -191,7 +193,7 @@ HRESULT StorageObject::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** ppenum) 
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
   return Guard([&] {
-    std::vector<ElementInfo> elements;
+    auto elements = std::make_shared<std::vector<ElementInfo>>();
     for (const std::uint32_t child : document_->Children(id_)) {
       const Entry& e = document_->At(child);
       ElementInfo info;
@@ -202,9 +204,9 @@ HRESULT StorageObject::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** ppenum) 
       info.mtime = e.mtime;
       info.clsid = e.clsid;
       info.stateBits = e.stateBits;
-      elements.push_back(std::move(info));
+      elements->push_back(std::move(info));
     }
-    ComPtr<Enumerator> enumerator = Enumerator::Make(std::move(elements), 0);
+    ComPtr<Enumerator> enumerator = Enumerator::Make(std::move(elements));
     if (!enumerator) return STG_E_INSUFFICIENTMEMORY;
     *ppenum = enumerator.Detach();
     return S_OK;
