@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine_contract/engine_interfaces.h"
+#include "engine/engine_boundaries.h"
 #include "engine/gendict_format.h"
 #include "platform/com_object.h"
 

@@ -1,6 +1,7 @@
 // The engine's class object: it opens general dictionary files.
 #pragma once
 
+#include "engine/engine_boundaries.h"
 #include "engine_contract/engine_interfaces.h"
 #include "platform/com_object.h"
 

@@ -7,6 +7,7 @@
 
 #include "objects/interface_tables.h"
 #include "platform/com.h"
+#include "platform/com_boundary.h"
 #include "platform/dispatch.h"
 
 namespace zx {
@@ -38,3 +39,9 @@ template <class Interface>
 struct zx::IidOf<zx::DualInterface<Interface>> : zx::IidOf<Interface> {};
 template <class Interface>
 struct zx::ParentOf<zx::DualInterface<Interface>> : zx::ParentOf<Interface> {};
+// The IDispatch members are implemented here, yet a boundary layer covers
+// them too.
+template <class Interface>
+struct zx::PureInterface<zx::DualInterface<Interface>> {
+  using type = Interface;
+};

@@ -1,32 +1,14 @@
 // The boundary layers (platform/com_boundary.h) of the component's dual
-// interfaces: every member, the IDispatch ones included, runs through Guard.
+// interfaces, the events' and the progress one its clients implement: every
+// member, the IDispatch ones included, runs through Guard.
 #pragma once
 
 #include "objects/dual_interface.h"
 #include "objects/interfaces.h"
 #include "platform/com_boundary.h"
+#include "platform/platform_boundaries.h"
 
 namespace zx {
-
-// The IDispatch half, shared by the layers below.
-template <class Base>
-class DispatchBoundary : public Base {
- public:
-  using Base::Base;
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) final {
-    return Guard([&] { return Base::GetTypeInfoCount(count); });
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) final {
-    return Guard([&] { return Base::GetTypeInfo(index, locale, info); });
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) final {
-    return Guard([&] { return Base::GetIDsOfNames(riid, names, count, locale, ids); });
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params,
-                                   VARIANT* result, EXCEPINFO* exception, UINT* argError) final {
-    return Guard([&] { return Base::Invoke(member, riid, locale, flags, params, result, exception, argError); });
-  }
-};
 
 template <>
 inline constexpr bool kHasBoundary<DualInterface<IZexEDBases>> = true;
@@ -161,6 +143,31 @@ class Boundary<Base, DualInterface<IEDBaseDirection>> : public DispatchBoundary<
   }
   HRESULT STDMETHODCALLTYPE put_NeedRebuild(LONG newVal) final {
     return Guard([&] { return Base::put_NeedRebuild(newVal); });
+  }
+};
+
+template <>
+inline constexpr bool kHasBoundary<DualInterface<DZexEDBasesEvents>> = true;
+template <class Base>
+class Boundary<Base, DualInterface<DZexEDBasesEvents>> : public DispatchBoundary<Base> {
+ public:
+  using DispatchBoundary<Base>::DispatchBoundary;
+  HRESULT STDMETHODCALLTYPE LockBase(SHORT base, SHORT lock) final {
+    return Guard([&] { return Base::LockBase(base, lock); });
+  }
+  HRESULT STDMETHODCALLTYPE UnlockBase(SHORT base) final {
+    return Guard([&] { return Base::UnlockBase(base); });
+  }
+};
+
+template <>
+inline constexpr bool kHasBoundary<IZexEDProgress> = true;
+template <class Base>
+class Boundary<Base, IZexEDProgress> : public Base {
+ public:
+  using Base::Base;
+  HRESULT STDMETHODCALLTYPE OnProgress(LONG Progress, LONG MaxProgress, LONG* Stop) final {
+    return Guard([&] { return Base::OnProgress(Progress, MaxProgress, Stop); });
   }
 };
 

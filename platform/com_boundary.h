@@ -3,8 +3,8 @@
 // Failure its status, anything else E_FAIL (StatusOfCurrentException).
 //
 // An object's class implements its members plainly, as overrides of the
-// interface. For each interface that has a boundary, a Boundary<Base,
-// Interface> layer is put on top of the class when ComObject<>::Make creates
+// interface. Every interface an object implements has a Boundary<Base,
+// Interface> layer, put on top of the class when ComObject<>::Make creates
 // the object: it overrides every member of the interface, final, and runs the
 // class's own member inside Guard. So no member body is written with a try,
 // and none can leave the boundary out.
@@ -17,8 +17,14 @@
 //     HRESULT STDMETHODCALLTYPE Bar(LONG n) final { return Guard([&] { return Base::Bar(n); }); }
 //   };
 //
-// The layer must be seen wherever the object is made: put it in a header the
-// class's own header includes.
+// Both halves are checked where an object is made: an interface without a
+// layer does not compile, and neither does a layer that leaves out a member
+// of its interface (a member added to the interface included), since the
+// layer over an object that implements nothing of the interface but IUnknown
+// would then still be abstract. The layer must be seen wherever the object
+// is made: put it in a header the class's own header includes (those of the
+// platform's interfaces are in platform/platform_boundaries.h, which
+// platform/com_object.h includes).
 #pragma once
 
 #include <new>
@@ -81,7 +87,34 @@ inline constexpr bool kHasBoundary = false;
 template <class Base, class Interface>
 class Boundary;
 
+// The interface whose members are all still to be implemented, for an
+// interface named through a class that implements some of them (as
+// DualInterface<> does IDispatch's): what a layer must cover.
+template <class Interface>
+struct PureInterface {
+  using type = Interface;
+};
+
 namespace detail {
+
+// An object of Interface that implements nothing of it but IUnknown, which
+// is the object template's own.
+template <class Interface>
+struct BareObject : PureInterface<Interface>::type {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// Whether Interface's layer overrides every member the interface has.
+template <class Interface>
+constexpr bool LayerCoversEveryMember() {
+  if constexpr (kHasBoundary<Interface>) {
+    return !std::is_abstract_v<Boundary<BareObject<Interface>, Interface>>;
+  } else {
+    return true;  // reported as a missing layer
+  }
+}
 
 template <class Base, class... Interfaces>
 struct WithBoundaries {
@@ -89,15 +122,22 @@ struct WithBoundaries {
 };
 template <class Base, class Interface, class... Rest>
 struct WithBoundaries<Base, Interface, Rest...> {
-  using Layer = std::conditional_t<kHasBoundary<Interface>, Boundary<Base, Interface>, Base>;
+  // IUnknown's members are the object template's own.
+  static constexpr bool kOwnMembers = !std::is_same_v<Interface, IUnknown>;
+  static_assert(!kOwnMembers || kHasBoundary<Interface>,
+                "every interface an object implements needs its Boundary layer (platform/com_boundary.h) "
+                "seen where the object is made");
+  static_assert(!kOwnMembers || LayerCoversEveryMember<Interface>(),
+                "the interface's Boundary layer leaves out a member of the interface");
+  using Layer = std::conditional_t<kOwnMembers, Boundary<Base, Interface>, Base>;
   using type = typename WithBoundaries<Layer, Rest...>::type;
 };
 
 }  // namespace detail
 
-// Base with the layers of those of Interfaces that have a boundary; what an
-// object is made as. Also for an interface implementation that is part of
-// another object (a connection point held as a member).
+// Base with the layers of Interfaces on top; what an object is made as.
+// Also for an interface implementation that is part of another object (a
+// connection point held as a member).
 template <class Base, class... Interfaces>
 using WithBoundary = typename detail::WithBoundaries<Base, Interfaces...>::type;
 

@@ -15,6 +15,7 @@
 #include "platform/com_boundary.h"
 #include "platform/com_ptr.h"
 #include "platform/module_count.h"
+#include "platform/platform_boundaries.h"
 
 namespace zx {
 
@@ -89,7 +90,7 @@ class ComObject : public First, public Rest... {
   // interfaces on top; null when memory runs out.
   template <class... Args>
   static Derived* New(Args&&... args) {
-    static_assert(!std::is_final_v<Derived> || !(kHasBoundary<First> || ... || kHasBoundary<Rest>),
+    static_assert(!std::is_final_v<Derived> || (std::is_same_v<First, IUnknown> && ... && std::is_same_v<Rest, IUnknown>),
                   "the boundary layers derive from the class: it cannot be final");
     using Made = WithBoundary<Derived, First, Rest...>;
     return new (std::nothrow) Made(std::forward<Args>(args)...);

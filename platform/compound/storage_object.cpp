@@ -61,15 +61,13 @@ HRESULT StorageObject::Create(const OLECHAR* name, DWORD mode, std::uint8_t type
   if (FAILED(validName)) return validName;
   if (!Writes()) return STG_E_ACCESSDENIED;
   const std::u16string text = NameOf(name);
-  return Guard([&] {
-    const std::uint32_t existing = document_->Find(id_, text);
-    if (existing != kNoStream) {
-      if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
-      document_->Remove(existing);
-    }
-    *id = document_->Add(id_, text, type);
-    return S_OK;
-  });
+  const std::uint32_t existing = document_->Find(id_, text);
+  if (existing != kNoStream) {
+    if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
+    document_->Remove(existing);
+  }
+  *id = document_->Add(id_, text, type);
+  return S_OK;
 }
 
 HRESULT StorageObject::CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStream** ppstm) {
@@ -110,12 +108,10 @@ HRESULT StorageObject::OpenStream(const OLECHAR* pwcsName, void*, DWORD grfMode,
   const HRESULT found = FindChild(pwcsName, kTypeStream, &id);
   if (FAILED(found)) return found;
   if (document_->IsOpen(id)) return STG_E_ACCESSDENIED;
-  return Guard([&] {
-    ComPtr<StreamObject> stream = StreamObject::Make(document_, id, grfMode);
-    if (!stream) return STG_E_INSUFFICIENTMEMORY;
-    *ppstm = stream.Detach();
-    return S_OK;
-  });
+  ComPtr<StreamObject> stream = StreamObject::Make(document_, id, grfMode);
+  if (!stream) return STG_E_INSUFFICIENTMEMORY;
+  *ppstm = stream.Detach();
+  return S_OK;
 }
 
 HRESULT StorageObject::OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB, DWORD,
@@ -179,10 +175,8 @@ HRESULT StorageObject::MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*, 
 HRESULT StorageObject::Commit(DWORD) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
-  return Guard([&] {
-    document_->Flush();
-    return S_OK;
-  });
+  document_->Flush();
+  return S_OK;
 }
 
 HRESULT StorageObject::Revert() { return S_OK; }
@@ -192,25 +186,23 @@ HRESULT StorageObject::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** ppenum) 
   *ppenum = nullptr;
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
-  return Guard([&] {
-    auto elements = std::make_shared<std::vector<ElementInfo>>();
-    for (const std::uint32_t child : document_->Children(id_)) {
-      const Entry& e = document_->At(child);
-      ElementInfo info;
-      info.name = e.name;
-      info.type = e.type == kTypeStorage ? STGTY_STORAGE : STGTY_STREAM;
-      info.size = e.type == kTypeStream ? e.size : 0;
-      info.ctime = e.ctime;
-      info.mtime = e.mtime;
-      info.clsid = e.clsid;
-      info.stateBits = e.stateBits;
-      elements->push_back(std::move(info));
-    }
-    ComPtr<Enumerator> enumerator = Enumerator::Make(std::move(elements));
-    if (!enumerator) return STG_E_INSUFFICIENTMEMORY;
-    *ppenum = enumerator.Detach();
-    return S_OK;
-  });
+  auto elements = std::make_shared<std::vector<ElementInfo>>();
+  for (const std::uint32_t child : document_->Children(id_)) {
+    const Entry& e = document_->At(child);
+    ElementInfo info;
+    info.name = e.name;
+    info.type = e.type == kTypeStorage ? STGTY_STORAGE : STGTY_STREAM;
+    info.size = e.type == kTypeStream ? e.size : 0;
+    info.ctime = e.ctime;
+    info.mtime = e.mtime;
+    info.clsid = e.clsid;
+    info.stateBits = e.stateBits;
+    elements->push_back(std::move(info));
+  }
+  ComPtr<Enumerator> enumerator = Enumerator::Make(std::move(elements));
+  if (!enumerator) return STG_E_INSUFFICIENTMEMORY;
+  *ppenum = enumerator.Detach();
+  return S_OK;
 }
 
 HRESULT StorageObject::DestroyElement(const OLECHAR* pwcsName) {
@@ -221,11 +213,9 @@ HRESULT StorageObject::DestroyElement(const OLECHAR* pwcsName) {
   const std::uint32_t found = FAILED(CheckName(pwcsName)) ? kNoStream : document_->Find(id_, NameOf(pwcsName));
   if (found == kNoStream) return STG_E_FILENOTFOUND;
   // Removing is a completed change of its own: a commit point.
-  return Guard([&] {
-    document_->Remove(found);
-    document_->CommitPoint();
-    return S_OK;
-  });
+  document_->Remove(found);
+  document_->CommitPoint();
+  return S_OK;
 }
 
 HRESULT StorageObject::RenameElement(const OLECHAR* pwcsOldName, const OLECHAR* pwcsNewName) {
@@ -240,10 +230,8 @@ HRESULT StorageObject::RenameElement(const OLECHAR* pwcsOldName, const OLECHAR* 
   const std::uint32_t clash = document_->Find(id_, NameOf(pwcsNewName));
   if (clash != kNoStream && clash != found) return STG_E_FILEALREADYEXISTS;
   if (document_->IsOpen(found)) return STG_E_ACCESSDENIED;
-  return Guard([&] {
-    document_->Rename(found, NameOf(pwcsNewName));
-    return S_OK;
-  });
+  document_->Rename(found, NameOf(pwcsNewName));
+  return S_OK;
 }
 
 HRESULT StorageObject::SetElementTimes(const OLECHAR* pwcsName, const FILETIME* pctime, const FILETIME*,
@@ -258,30 +246,24 @@ HRESULT StorageObject::SetElementTimes(const OLECHAR* pwcsName, const FILETIME* 
   }
   const std::uint64_t created = pctime ? FromFiletime(*pctime) : 0;
   const std::uint64_t modified = pmtime ? FromFiletime(*pmtime) : 0;
-  return Guard([&] {
-    document_->SetTimes(id, pctime ? &created : nullptr, pmtime ? &modified : nullptr);
-    return S_OK;
-  });
+  document_->SetTimes(id, pctime ? &created : nullptr, pmtime ? &modified : nullptr);
+  return S_OK;
 }
 
 HRESULT StorageObject::SetClass(REFCLSID clsid) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
   if (!Writes()) return STG_E_ACCESSDENIED;
-  return Guard([&] {
-    document_->SetClass(id_, clsid);
-    return S_OK;
-  });
+  document_->SetClass(id_, clsid);
+  return S_OK;
 }
 
 HRESULT StorageObject::SetStateBits(DWORD grfStateBits, DWORD grfMask) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_ || document_->Closed()) return STG_E_REVERTED;
   if (!Writes()) return STG_E_ACCESSDENIED;
-  return Guard([&] {
-    document_->SetStateBits(id_, grfStateBits, grfMask);
-    return S_OK;
-  });
+  document_->SetStateBits(id_, grfStateBits, grfMask);
+  return S_OK;
 }
 
 HRESULT StorageObject::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {

@@ -10,7 +10,7 @@
 
 namespace zx::compound {
 
-class StorageObject final : public ComObject<StorageObject, IStorage>, public OpenElement {
+class StorageObject : public ComObject<StorageObject, IStorage>, public OpenElement {
  public:
   StorageObject(std::shared_ptr<Document> document, std::uint32_t id, DWORD mode, std::u16string rootName = {});
   ~StorageObject() override;

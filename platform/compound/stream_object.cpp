@@ -41,13 +41,11 @@ HRESULT StreamObject::Read(void* pv, ULONG cb, ULONG* pcbRead) {
   if (!pv && cb) return STG_E_INVALIDPOINTER;
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
-  return Guard([&] {
-    Refresh();
-    const std::size_t n = document_->Read(id_, chain_, position_, pv, cb);
-    position_ += n;
-    if (pcbRead) *pcbRead = static_cast<ULONG>(n);
-    return S_OK;
-  });
+  Refresh();
+  const std::size_t n = document_->Read(id_, chain_, position_, pv, cb);
+  position_ += n;
+  if (pcbRead) *pcbRead = static_cast<ULONG>(n);
+  return S_OK;
 }
 
 HRESULT StreamObject::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
@@ -56,13 +54,11 @@ HRESULT StreamObject::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
   if (!ModeWrites(mode_)) return STG_E_ACCESSDENIED;
-  return Guard([&] {
-    Refresh();
-    document_->Write(id_, chain_, position_, pv, cb);
-    position_ += cb;
-    if (pcbWritten) *pcbWritten = cb;
-    return S_OK;
-  });
+  Refresh();
+  document_->Write(id_, chain_, position_, pv, cb);
+  position_ += cb;
+  if (pcbWritten) *pcbWritten = cb;
+  return S_OK;
 }
 
 HRESULT StreamObject::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
@@ -103,11 +99,9 @@ HRESULT StreamObject::SetSize(ULARGE_INTEGER libNewSize) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
   if (!ModeWrites(mode_)) return STG_E_ACCESSDENIED;
-  return Guard([&] {
-    Refresh();
-    document_->Resize(id_, chain_, libNewSize.QuadPart);
-    return S_OK;
-  });
+  Refresh();
+  document_->Resize(id_, chain_, libNewSize.QuadPart);
+  return S_OK;
 }
 
 HRESULT StreamObject::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) {
@@ -138,10 +132,8 @@ HRESULT StreamObject::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* p
 HRESULT StreamObject::Commit(DWORD) {
   std::lock_guard lock(document_->Mutex());
   if (reverted_) return STG_E_REVERTED;
-  return Guard([&] {
-    document_->Flush();
-    return S_OK;
-  });
+  document_->Flush();
+  return S_OK;
 }
 
 HRESULT StreamObject::Revert() { return S_OK; }

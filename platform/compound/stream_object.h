@@ -8,7 +8,7 @@
 
 namespace zx::compound {
 
-class StreamObject final : public ComObject<StreamObject, IStream>, public OpenElement {
+class StreamObject : public ComObject<StreamObject, IStream>, public OpenElement {
  public:
   StreamObject(std::shared_ptr<Document> document, std::uint32_t id, DWORD mode);
   ~StreamObject() override;

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "component/catalogue_object.h"
+#include "component/class_table.h"
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/variant.h"
-#include "tests/boundary/failing_allocator.h"
+#include "tests/boundary/allocation_sweep.h"
 #include "tests/support/edit_machine.h"
 #include "tests/support/object_helpers.h"
 
@@ -37,27 +38,6 @@ class CountingSink : public ComObject<CountingSink, DualInterface<DZexEDBasesEve
   int events = 0;
 };
 
-// The two answers for memory running out: the component's own, and the
-// registry's, handed on from a registry call that ran out of it.
-bool IsOutOfMemory(HRESULT status) {
-  return status == E_OUTOFMEMORY || status == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
-}
-
-// One member under test and how to put the machine back between attempts.
-struct Member {
-  const char* what;
-  std::function<HRESULT()> call;
-  // What an attempt whose allocation failed may answer besides running out
-  // of memory.
-  std::vector<HRESULT> alsoOnFailure = {};
-  // Disarmed, after each attempt: shows the object usable (S_OK).
-  std::function<HRESULT()> again = nullptr;
-  // Disarmed, after each attempt and its check: undoes what the call did.
-  std::function<void()> undo = nullptr;
-  // Disarmed, before each attempt.
-  std::function<void()> prepare = nullptr;
-};
-
 class AllocationFailureTest : public EditMachine {
  protected:
   static constexpr const char* kUuid = "{C0C0C0C0-1111-2222-3333-000000000001}";
@@ -76,40 +56,7 @@ class AllocationFailureTest : public EditMachine {
     ASSERT_TRUE(direction_);
   }
 
-  // Sweeps the failing allocation over the allocations of the member's plain
-  // run: every one of them, or for a member that makes more than a hundred
-  // (the registry work of a base or direction, where each attempt is slow
-  // with its durable writes), fifteen evenly spread ones.
-  void Sweep(const Member& member) {
-    SCOPED_TRACE(member.what);
-    if (member.prepare) member.prepare();
-    CountAllocations();
-    ASSERT_EQ(member.call(), S_OK) << "the plain run";
-    const long count = Counted();
-    if (member.undo) member.undo();
-    // A member that allocates nothing proves nothing here.
-    ASSERT_GT(count, 0) << "no allocation";
-    const long step = count > 100 ? count / 15 : 1;
-    for (long n = 1; n <= count; n += step) {
-      if (member.prepare) member.prepare();
-      FailAllocation(n);
-      const HRESULT status = member.call();
-      if (!Disarm()) {
-        // Fewer allocations than in the first run (a list that had grown
-        // already): this is a plain run.
-        EXPECT_EQ(status, S_OK) << "the plain run";
-        if (member.undo) member.undo();
-        return;
-      }
-      const std::vector<HRESULT>& also = member.alsoOnFailure;
-      const bool answered = IsOutOfMemory(status) || std::find(also.begin(), also.end(), status) != also.end();
-      EXPECT_TRUE(answered) << "allocation " << n << " answered 0x" << std::hex << status;
-      const HRESULT again = member.again ? member.again() : member.call();
-      EXPECT_EQ(again, S_OK) << "after failing allocation " << n;
-      if (member.undo) member.undo();
-      if (!answered || again != S_OK) return;  // one attempt's report is enough
-    }
-  }
+  void Sweep(const Member& member) { SweepAllocations(member); }
 
   // Every base of the catalogue named like this one, removed.
   void RemoveBasesNamed(const std::string& prefix) {
@@ -277,6 +224,29 @@ TEST_F(AllocationFailureTest, LocksAndConnectionsAnswerOutOfMemoryAndGoOnWorking
   ASSERT_EQ(catalogue_->LockBase(*Variant::I2(1), LOCKSTATE_WRITE), S_OK);
   EXPECT_EQ(sink->events, before + 1);
   EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
+
+// The class objects: making an object (a catalogue object reads the whole
+// catalogue) and the server lock.
+TEST_F(AllocationFailureTest, ClassObjectsAnswerOutOfMemoryAndGoOnWorking) {
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(component::GetClassObject(CLSID_ZexEDBases, IID_IClassFactory, factory.PutVoid()), S_OK);
+  ComPtr<IZexEDBases> made;
+  const Member members[] = {
+      // A catalogue that could not read a list of bases has the others:
+      // S_OK is also an answer there.
+      {"class object CreateInstance",
+       [&] { return factory->CreateInstance(nullptr, IID_IZexEDBases, made.PutVoid()); },
+       {S_OK},
+       nullptr,
+       [&] { made.Reset(); }},
+      {"the module's class object",
+       [&] {
+         ComPtr<IClassFactory> another;
+         return component::GetClassObject(CLSID_EDBase, IID_IClassFactory, another.PutVoid());
+       }},
+  };
+  for (const Member& member : members) Sweep(member);
 }
 
 }  // namespace

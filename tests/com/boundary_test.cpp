@@ -6,9 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "objects/dual_interface.h"
 #include "platform/com_object.h"
 #include "platform/compound/status.h"
 #include "platform/failure.h"
+#include "tests/com/test_interfaces.h"
 
 namespace {
 
@@ -35,6 +37,52 @@ class zx::Boundary<Base, IZxTestThrower> : public Base {
     return Guard([&] { return Base::Run(how, runs); });
   }
 };
+
+// The check made where an object is made: a layer that leaves out a member
+// of its interface is found, the IDispatch half of a dual interface among
+// them, while a whole layer passes.
+namespace {
+
+inline constexpr IID IID_IZxTestTwoMembers = {
+    0x6f1d2a14, 0x3c4b, 0x4e8a, {0x9d, 0x21, 0x5a, 0x7e, 0x10, 0x42, 0xc3, 0x05}};
+
+struct IZxTestTwoMembers : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE First() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Second() = 0;
+};
+
+}  // namespace
+
+ZX_DECLARE_IID(IZxTestTwoMembers, IID_IZxTestTwoMembers);
+ZX_DECLARE_PARENT(IZxTestTwoMembers, IUnknown);
+
+template <>
+inline constexpr bool zx::kHasBoundary<IZxTestTwoMembers> = true;
+template <class Base>
+class zx::Boundary<Base, IZxTestTwoMembers> : public Base {
+ public:
+  using Base::Base;
+  HRESULT STDMETHODCALLTYPE First() final { return Guard([&] { return Base::First(); }); }
+};
+
+template <>
+inline constexpr bool zx::kHasBoundary<zx::DualInterface<IZxTestCounter>> = true;
+template <class Base>
+class zx::Boundary<Base, zx::DualInterface<IZxTestCounter>> : public Base {
+ public:
+  using Base::Base;
+  HRESULT STDMETHODCALLTYPE Increment(LONG by, LONG* total) final {
+    return Guard([&] { return Base::Increment(by, total); });
+  }
+};
+
+static_assert(!zx::detail::LayerCoversEveryMember<IZxTestTwoMembers>(), "a member left out is found");
+static_assert(!zx::detail::LayerCoversEveryMember<zx::DualInterface<IZxTestCounter>>(),
+              "the IDispatch members of a dual interface left out are found");
+static_assert(zx::detail::LayerCoversEveryMember<IZxTestThrower>() &&
+                  zx::detail::LayerCoversEveryMember<IZxTestCounter>() &&
+                  zx::detail::LayerCoversEveryMember<IStorage>() && zx::detail::LayerCoversEveryMember<IStream>(),
+              "whole layers pass");
 
 namespace zx::test {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/dual_interface.h"
+#include "objects/interface_boundaries.h"
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/interface_boundaries.h"
 #include "objects/interfaces.h"
 #include "platform/com_object.h"
 
