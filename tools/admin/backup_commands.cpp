@@ -410,6 +410,46 @@ void PrintRestored(const Invocation& call, const RestoreArguments& arguments, co
     *call.out << json{{"command", "restore"}, {"file", arguments.file}, {"restored", list}}.dump() << "\n";
 }
 
+// The bases that take the place of registered ones first, so that a name
+// a replaced base bears is free for the others.
+std::vector<const ReadBase*> RestoreOrder(const catalogue::Catalogue& state, const std::vector<ReadBase>& bases) {
+  std::vector<const ReadBase*> order;
+  std::set<std::string> onMachine;
+  for (const ReadBase& base : bases)
+    for (std::size_t at = 1; at < state.bases.size(); ++at)
+      if (platform::EqualNoCase(state.bases[at].uuid, base.entry.uuid)) onMachine.insert(base.entry.uuid);
+  for (const ReadBase& base : bases)
+    if (onMachine.count(base.entry.uuid)) order.push_back(&base);
+  for (const ReadBase& base : bases)
+    if (!onMachine.count(base.entry.uuid)) order.push_back(&base);
+  return order;
+}
+
+// The names of the files the progress counts, in restore order, and the
+// number of each base's first file.
+std::vector<std::string> ProgressFileNames(const std::vector<const ReadBase*>& order,
+                                           std::map<const ReadBase*, LONG>& firstFile) {
+  std::vector<std::string> fileNames;
+  for (const ReadBase* base : order) {
+    firstFile[base] = static_cast<LONG>(fileNames.size());
+    for (const storage::StoredDirection& direction : base->stored.directions)
+      for (const storage::StoredFile& stored : direction.files)
+        fileNames.push_back(base->entry.name + "\\" + direction.prefix + "\\" + stored.name);
+  }
+  return fileNames;
+}
+
+// What a restore that ends early restored before it ended.
+void TellRestoredBefore(const Invocation& call, const std::vector<Restored>& restored) {
+  if (restored.empty()) {
+    *call.err << "zexedbase: no base was restored\n";
+    return;
+  }
+  *call.err << "zexedbase: restored before:";
+  for (const Restored& done : restored) *call.err << " " << Shown(done.entry.name) << " " << done.entry.uuid;
+  *call.err << "\n";
+}
+
 }  // namespace
 
 int Restore(const Invocation& call, const RestoreArguments& arguments) {
@@ -434,26 +474,9 @@ int Restore(const Invocation& call, const RestoreArguments& arguments) {
     return 1;
   }
 
-  // The bases that take the place of registered ones first, so that a name
-  // a replaced base bears is free for the others.
-  std::vector<const ReadBase*> order;
-  std::set<std::string> onMachine;
-  for (const ReadBase& base : bases)
-    for (std::size_t at = 1; at < catalogue->State().bases.size(); ++at)
-      if (platform::EqualNoCase(catalogue->State().bases[at].uuid, base.entry.uuid)) onMachine.insert(base.entry.uuid);
-  for (const ReadBase& base : bases)
-    if (onMachine.count(base.entry.uuid)) order.push_back(&base);
-  for (const ReadBase& base : bases)
-    if (!onMachine.count(base.entry.uuid)) order.push_back(&base);
-
-  std::vector<std::string> fileNames;
+  const std::vector<const ReadBase*> order = RestoreOrder(catalogue->State(), bases);
   std::map<const ReadBase*, LONG> firstFile;
-  for (const ReadBase* base : order) {
-    firstFile[base] = static_cast<LONG>(fileNames.size());
-    for (const storage::StoredDirection& direction : base->stored.directions)
-      for (const storage::StoredFile& stored : direction.files)
-        fileNames.push_back(base->entry.name + "\\" + direction.prefix + "\\" + stored.name);
-  }
+  const std::vector<std::string> fileNames = ProgressFileNames(order, firstFile);
   Bstr user(arguments.user);
   const HRESULT editing = catalogue->SetEditMode(user.Get(), 1);
   if (FAILED(editing)) return Failed(call, "cannot work in edit mode for " + Shown(arguments.user), editing);
@@ -461,15 +484,6 @@ int Restore(const Invocation& call, const RestoreArguments& arguments) {
   if (!progress) return 1;
 
   std::vector<Restored> restored;
-  const auto tellDone = [&] {
-    if (restored.empty()) {
-      *call.err << "zexedbase: no base was restored\n";
-      return;
-    }
-    *call.err << "zexedbase: restored before:";
-    for (const Restored& done : restored) *call.err << " " << Shown(done.entry.name) << " " << done.entry.uuid;
-    *call.err << "\n";
-  };
   for (const ReadBase* base : order) {
     progress->BeginPart(firstFile[base]);
     storage::RestoreOutcome outcome;
@@ -478,13 +492,13 @@ int Restore(const Invocation& call, const RestoreArguments& arguments) {
     if (FAILED(status)) {
       progress->Finish();
       *call.err << "zexedbase: cannot restore " << Described(base->entry) << ": " << Explain(status) << "\n";
-      tellDone();
+      TellRestoredBefore(call, restored);
       return 1;
     }
     if (status == S_FALSE) {
       progress->Finish();
       *call.err << "zexedbase: restore stopped; " << Described(base->entry) << " is not restored\n";
-      tellDone();
+      TellRestoredBefore(call, restored);
       return kStoppedExit;
     }
     restored.push_back({base->entry, !outcome.replaced.empty()});

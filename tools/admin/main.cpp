@@ -138,6 +138,68 @@ std::string RootHelp() {
          "/var/lib/zexedbase for root and ~/.local/share/zexedbase for everyone else)";
 }
 
+// The --root option, the last one given holding (a script may add its own
+// to a command line).
+CLI::Option* AddRootOption(CLI::App& app, std::string& root) {
+  CLI::Option* rootOption = app.add_option("--root", root, RootHelp())
+                                ->type_name("DIR")
+                                ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  rootOption->check(CLI::Validator(
+      [](std::string& value) { return value.empty() ? std::string("the root must not be empty") : std::string(); },
+      "", ""));
+  if (platform::RootIsSelectable()) rootOption->envname("ZEXEDBASE_ROOT");
+  return rootOption;
+}
+
+// The commands in the order the help lists them, each with what runs it.
+std::map<const CLI::App*, CommandFunction> AddCommands(CLI::App& app) {
+  std::vector<Command> commands = Commands();
+  std::stable_sort(commands.begin(), commands.end(),
+                   [](const Command& a, const Command& b) { return Rank(a) < Rank(b); });
+  std::map<const CLI::App*, CommandFunction> runners;
+  for (const Command& command : commands) {
+    CLI::App* sub = app.add_subcommand(command.name, command.summary);
+    sub->group(command.group);
+    SetUsage(*sub, command.usage);
+    runners[sub] = command.setUp(*sub);
+  }
+  return runners;
+}
+
+// zexedbase help COMMAND...: the help of the command those words name.
+int ShowHelpOf(const CLI::App& app, const CLI::App& help, const std::vector<std::string>& words) {
+  const CLI::App* about = &app;
+  for (const std::string& word : words) {
+    const CLI::App* next = nullptr;
+    for (const CLI::App* sub : about->get_subcommands([](const CLI::App*) { return true; }))
+      if (sub->get_name() == word) next = sub;
+    if (!next) {
+      TellUsageError(std::cerr, help, "no command " + word);
+      return 2;
+    }
+    about = next;
+  }
+  std::cout << about->help();
+  return 0;
+}
+
+// Runs the command parsed. Each command reports its own failures; this is
+// the last word on any it did not foresee, so that the tool never aborts.
+int RunCommand(const CLI::App& app, const CLI::App& command,
+               const std::map<const CLI::App*, CommandFunction>& runners) {
+  Invocation call{&std::cout, &std::cerr, Deepest(app)};
+  int code = 1;
+  try {
+    code = runners.at(&command)(call);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "zexedbase: " << command.get_name() << " failed: out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "zexedbase: " << command.get_name() << " failed: " << error.what() << "\n";
+  }
+  // The catalogues' last moment, the edit user's entry with it.
+  return EndCatalogues(code, std::cerr);
+}
+
 int Run(int argc, char** argv) {
   CLI::App app("The administration tool of the catalogue of dictionary bases.", "zexedbase");
   app.formatter(std::make_shared<HelpFormatter>());
@@ -150,25 +212,8 @@ int Run(int argc, char** argv) {
   app.set_version_flag("--version", "zexedbase " ZX_VERSION, "the tool's version");
 
   std::string root;
-  // The last --root given holds (a script may add its own to a command line).
-  CLI::Option* rootOption = app.add_option("--root", root, RootHelp())
-                                ->type_name("DIR")
-                                ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  rootOption->check(CLI::Validator(
-      [](std::string& value) { return value.empty() ? std::string("the root must not be empty") : std::string(); },
-      "", ""));
-  if (platform::RootIsSelectable()) rootOption->envname("ZEXEDBASE_ROOT");
-
-  std::vector<Command> commands = Commands();
-  std::stable_sort(commands.begin(), commands.end(),
-                   [](const Command& a, const Command& b) { return Rank(a) < Rank(b); });
-  std::map<const CLI::App*, CommandFunction> runners;
-  for (const Command& command : commands) {
-    CLI::App* sub = app.add_subcommand(command.name, command.summary);
-    sub->group(command.group);
-    SetUsage(*sub, command.usage);
-    runners[sub] = command.setUp(*sub);
-  }
+  CLI::Option* rootOption = AddRootOption(app, root);
+  const std::map<const CLI::App*, CommandFunction> runners = AddCommands(app);
 
   std::vector<std::string> helpWords;
   CLI::App* help = app.add_subcommand("help", "the help of the tool or of one command");
@@ -205,39 +250,13 @@ int Run(int argc, char** argv) {
     }
   }
 
-  if (help->parsed()) {
-    const CLI::App* about = &app;
-    for (const std::string& word : helpWords) {
-      const CLI::App* next = nullptr;
-      for (const CLI::App* sub : about->get_subcommands([](const CLI::App*) { return true; }))
-        if (sub->get_name() == word) next = sub;
-      if (!next) {
-        TellUsageError(std::cerr, *help, "no command " + word);
-        return 2;
-      }
-      about = next;
-    }
-    std::cout << about->help();
-    return 0;
-  }
+  if (help->parsed()) return ShowHelpOf(app, *help, helpWords);
   if (app.get_subcommands().empty()) {
     TellUsageError(std::cerr, app, "no command given");
     return 2;
   }
   const CLI::App* command = app.get_subcommands().front();
-  Invocation call{&std::cout, &std::cerr, Deepest(app)};
-  // Each command reports its own failures; this is the last word on any it
-  // did not foresee, so that the tool never aborts.
-  int code = 1;
-  try {
-    code = runners.at(command)(call);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "zexedbase: " << command->get_name() << " failed: out of memory\n";
-  } catch (const std::exception& error) {
-    std::cerr << "zexedbase: " << command->get_name() << " failed: " << error.what() << "\n";
-  }
-  // The catalogues' last moment, the edit user's entry with it.
-  return EndCatalogues(code, std::cerr);
+  return RunCommand(app, *command, runners);
 }
 
 }  // namespace
