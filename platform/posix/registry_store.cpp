@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/posix/owned_handles.h"
 #include "platform/posix/registry_store_names.h"
 #include "platform/registry.h"
 
@@ -119,9 +120,9 @@ LONG RegistryStore::MakeFile() {
   // used, and nobody ever sees a store file that is not whole.
   static std::atomic<unsigned> made{0};
   const std::string temporary = path_ + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++made);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return StatusOfErrno(errno);
-  close(fd);
+  Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!file.IsOpen()) return StatusOfErrno(errno);
+  file.Close();
   LONG status = InitialiseFile(temporary);
   if (status == ERROR_SUCCESS && link(temporary.c_str(), path_.c_str()) != 0 && errno != EEXIST)
     status = StatusOfErrno(errno);
