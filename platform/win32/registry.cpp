@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/com_boundary.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 
@@ -100,127 +101,163 @@ class Win32Registry final : public Registry {
   explicit Win32Registry(REGSAM view) : view_(view) {}
 
   LONG OpenKey(HKEY root, const char* subKey, DWORD options, REGSAM sam, HKEY* result) override {
-    std::u16string wide;
-    if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) {
-      if (result) *result = nullptr;
+    return Guarded([&]() -> LONG {
+      std::u16string wide;
+      if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) {
+        if (result) *result = nullptr;
+        return status;
+      }
+      const bool viewed = InView(root);
+      const LONG status = RegOpenKeyExW(root, OrNull(subKey, wide), options, viewed ? sam | view_ : sam, result);
+      if (status == ERROR_SUCCESS && viewed) return Remember(result);
       return status;
-    }
-    const bool viewed = InView(root);
-    const LONG status = RegOpenKeyExW(root, OrNull(subKey, wide), options, viewed ? sam | view_ : sam, result);
-    if (status == ERROR_SUCCESS && viewed) Remember(*result);
-    return status;
+    });
   }
   LONG CreateKey(HKEY root, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM sam,
                  const SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition) override {
-    std::u16string wide;
-    std::u16string wideClass;
-    if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
-    if (!WideName(keyClass, &wideClass)) return ERROR_NO_UNICODE_TRANSLATION;
-    const bool viewed = InView(root);
-    const LONG status = RegCreateKeyExW(root, OrNull(subKey, wide), reserved,
-                                        keyClass ? const_cast<wchar_t*>(W(wideClass)) : nullptr, options,
-                                        viewed ? sam | view_ : sam, const_cast<SECURITY_ATTRIBUTES*>(security),
-                                        result, disposition);
-    if (status == ERROR_SUCCESS && viewed) Remember(*result);
-    return status;
+    return Guarded([&]() -> LONG {
+      std::u16string wide;
+      std::u16string wideClass;
+      if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
+      if (!WideName(keyClass, &wideClass)) return ERROR_NO_UNICODE_TRANSLATION;
+      const bool viewed = InView(root);
+      const LONG status = RegCreateKeyExW(root, OrNull(subKey, wide), reserved,
+                                          keyClass ? const_cast<wchar_t*>(W(wideClass)) : nullptr, options,
+                                          viewed ? sam | view_ : sam, const_cast<SECURITY_ATTRIBUTES*>(security),
+                                          result, disposition);
+      if (status == ERROR_SUCCESS && viewed) return Remember(result);
+      return status;
+    });
   }
   LONG CloseKey(HKEY key) override {
-    Forget(key);
+    // Closed whatever the list of the view's keys does.
+    Guarded([&]() -> LONG {
+      Forget(key);
+      return ERROR_SUCCESS;
+    });
     return RegCloseKey(key);
   }
 
   LONG QueryValue(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) override {
-    if (data && !size) return ERROR_INVALID_PARAMETER;
-    std::u16string wide;
-    if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
-    if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
-    if (reserved) return ERROR_INVALID_PARAMETER;
-    DWORD storedType = REG_NONE;
-    std::vector<BYTE> raw;
-    const LONG status = ReadRaw(key, wide, &storedType, &raw);
-    if (status == ERROR_FILE_NOT_FOUND) {
-      // As the platform answers for a missing value: no type, and no size
-      // when only the size was asked for.
-      if (type) *type = REG_NONE;
-      if (size && !data) *size = 0;
-    }
-    if (status != ERROR_SUCCESS) return status;
-    return CopyOut(storedType, raw, type, data, size);
+    return Guarded([&]() -> LONG {
+      if (data && !size) return ERROR_INVALID_PARAMETER;
+      std::u16string wide;
+      if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
+      if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+      if (reserved) return ERROR_INVALID_PARAMETER;
+      DWORD storedType = REG_NONE;
+      std::vector<BYTE> raw;
+      const LONG status = ReadRaw(key, wide, &storedType, &raw);
+      if (status == ERROR_FILE_NOT_FOUND) {
+        // As the platform answers for a missing value: no type, and no size
+        // when only the size was asked for.
+        if (type) *type = REG_NONE;
+        if (size && !data) *size = 0;
+      }
+      if (status != ERROR_SUCCESS) return status;
+      return CopyOut(storedType, raw, type, data, size);
+    });
   }
 
   LONG SetValue(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) override {
-    std::u16string wide;
-    if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
-    if (!IsStringType(type) || !data) return RegSetValueExW(key, OrNull(name, wide), reserved, type, data, size);
-    // The bytes are taken as sized, terminators and all: nothing beyond them
-    // is read. (The platform adds a terminator the caller did not count when
-    // one follows the data in memory; a unit that is none follows here.)
-    std::u16string text;
-    if (!ToUtf16Exact(std::string_view(reinterpret_cast<const char*>(data), size), &text))
-      return ERROR_NO_UNICODE_TRANSLATION;
-    const auto bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
-    text.push_back(u'X');
-    return RegSetValueExW(key, OrNull(name, wide), reserved, type, reinterpret_cast<const BYTE*>(text.data()), bytes);
+    return Guarded([&]() -> LONG {
+      std::u16string wide;
+      if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
+      if (!IsStringType(type) || !data) return RegSetValueExW(key, OrNull(name, wide), reserved, type, data, size);
+      // The bytes are taken as sized, terminators and all: nothing beyond them
+      // is read. (The platform adds a terminator the caller did not count when
+      // one follows the data in memory; a unit that is none follows here.)
+      std::u16string text;
+      if (!ToUtf16Exact(std::string_view(reinterpret_cast<const char*>(data), size), &text))
+        return ERROR_NO_UNICODE_TRANSLATION;
+      const auto bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
+      text.push_back(u'X');
+      return RegSetValueExW(key, OrNull(name, wide), reserved, type, reinterpret_cast<const BYTE*>(text.data()), bytes);
+    });
   }
 
   LONG EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) override {
-    if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-    wchar_t found[kKeyNameUnits + 1];
-    DWORD units = kKeyNameUnits + 1;
-    const LONG status = RegEnumKeyExW(key, index, found, &units, nullptr, nullptr, nullptr, nullptr);
-    if (status != ERROR_SUCCESS) return status;
-    const std::string narrow = FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(found), units));
-    // No room for the name and its terminator: nothing is written.
-    if (narrow.size() >= *nameLength) return ERROR_MORE_DATA;
-    std::memcpy(name, narrow.c_str(), narrow.size() + 1);
-    *nameLength = static_cast<DWORD>(narrow.size());
-    return ERROR_SUCCESS;
+    return Guarded([&]() -> LONG {
+      if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
+      wchar_t found[kKeyNameUnits + 1];
+      DWORD units = kKeyNameUnits + 1;
+      const LONG status = RegEnumKeyExW(key, index, found, &units, nullptr, nullptr, nullptr, nullptr);
+      if (status != ERROR_SUCCESS) return status;
+      const std::string narrow = FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(found), units));
+      // No room for the name and its terminator: nothing is written.
+      if (narrow.size() >= *nameLength) return ERROR_MORE_DATA;
+      std::memcpy(name, narrow.c_str(), narrow.size() + 1);
+      *nameLength = static_cast<DWORD>(narrow.size());
+      return ERROR_SUCCESS;
+    });
   }
 
   LONG EnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type, BYTE* data,
                  DWORD* size) override {
-    if (reserved || !name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
-    std::vector<wchar_t> found(kValueNameUnits + 1);
-    DWORD units = kValueNameUnits + 1;
-    DWORD storedType = REG_NONE;
-    const LONG status =
-        RegEnumValueW(key, index, found.data(), &units, nullptr, &storedType, nullptr, nullptr);
-    if (status != ERROR_SUCCESS) return status;
-    const std::u16string wide(reinterpret_cast<const char16_t*>(found.data()), units);
-    std::vector<BYTE> raw;
-    const LONG read = ReadRaw(key, wide, &storedType, &raw);
-    if (read != ERROR_SUCCESS) return read;
-    const std::string narrowName = FromUtf16(wide);
-    DWORD needed = 0;
-    CopyOut(storedType, raw, nullptr, nullptr, &needed);
-    if (narrowName.size() >= *nameLength || (data && needed > *size)) {
-      if (type) *type = storedType;
-      if (size) *size = needed;
-      return ERROR_MORE_DATA;
-    }
-    const LONG copied = CopyOut(storedType, raw, type, data, size);
-    if (copied != ERROR_SUCCESS) return copied;
-    std::memcpy(name, narrowName.c_str(), narrowName.size() + 1);
-    *nameLength = static_cast<DWORD>(narrowName.size());
-    return ERROR_SUCCESS;
+    return Guarded([&]() -> LONG {
+      if (reserved || !name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
+      std::vector<wchar_t> found(kValueNameUnits + 1);
+      DWORD units = kValueNameUnits + 1;
+      DWORD storedType = REG_NONE;
+      const LONG status =
+          RegEnumValueW(key, index, found.data(), &units, nullptr, &storedType, nullptr, nullptr);
+      if (status != ERROR_SUCCESS) return status;
+      const std::u16string wide(reinterpret_cast<const char16_t*>(found.data()), units);
+      std::vector<BYTE> raw;
+      const LONG read = ReadRaw(key, wide, &storedType, &raw);
+      if (read != ERROR_SUCCESS) return read;
+      const std::string narrowName = FromUtf16(wide);
+      DWORD needed = 0;
+      CopyOut(storedType, raw, nullptr, nullptr, &needed);
+      if (narrowName.size() >= *nameLength || (data && needed > *size)) {
+        if (type) *type = storedType;
+        if (size) *size = needed;
+        return ERROR_MORE_DATA;
+      }
+      const LONG copied = CopyOut(storedType, raw, type, data, size);
+      if (copied != ERROR_SUCCESS) return copied;
+      std::memcpy(name, narrowName.c_str(), narrowName.size() + 1);
+      *nameLength = static_cast<DWORD>(narrowName.size());
+      return ERROR_SUCCESS;
+    });
   }
 
   LONG DeleteKey(HKEY key, const char* subKey) override {
-    if (!subKey) return ERROR_INVALID_PARAMETER;
-    std::u16string wide;
-    if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
-    // RegDeleteKey reaches only the process's own view; RegDeleteKeyEx
-    // takes the view's flag.
-    return InView(key) ? RegDeleteKeyExW(key, W(wide), view_, 0) : RegDeleteKeyW(key, W(wide));
+    return Guarded([&]() -> LONG {
+      if (!subKey) return ERROR_INVALID_PARAMETER;
+      std::u16string wide;
+      if (const LONG status = SubkeyArgument(subKey, &wide); status != ERROR_SUCCESS) return status;
+      // RegDeleteKey reaches only the process's own view; RegDeleteKeyEx
+      // takes the view's flag.
+      return InView(key) ? RegDeleteKeyExW(key, W(wide), view_, 0) : RegDeleteKeyW(key, W(wide));
+    });
   }
   LONG DeleteValue(HKEY key, const char* name) override {
-    std::u16string wide;
-    if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
-    if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
-    return RegDeleteValueW(key, OrNull(name, wide));
+    return Guarded([&]() -> LONG {
+      std::u16string wide;
+      if (!WideName(name, &wide)) return ERROR_NO_UNICODE_TRANSLATION;
+      if (wide.size() > kMaxQueriedNameUnits) return ERROR_INVALID_PARAMETER;
+      return RegDeleteValueW(key, OrNull(name, wide));
+    });
+  }
+
+  // Also through the calls above, each of which answers for itself.
+  LONG DeleteTree(HKEY key, const char* subKey) override {
+    return Guarded([&] { return Registry::DeleteTree(key, subKey); });
   }
 
  private:
+  // Runs one call: nothing thrown leaves it (the boundary's mapping, as
+  // Win32 errors), as nothing leaves the platform's own calls.
+  template <class Call>
+  static LONG Guarded(Call call) noexcept {
+    try {
+      return call();
+    } catch (...) {
+      return Win32StatusOfCurrentException(ERROR_REGISTRY_IO_FAILED);
+    }
+  }
+
   static LONG SubkeyArgument(const char* subKey, std::u16string* wide) {
     if (!WideName(subKey, wide)) return ERROR_NO_UNICODE_TRANSLATION;
     if (wide->size() > kMaxSubkeyArgumentUnits) return ERROR_MORE_DATA;
@@ -232,9 +269,19 @@ class Win32Registry final : public Registry {
     std::lock_guard<std::mutex> hold(lock_);
     return viewed_.count(key) != 0;
   }
-  void Remember(HKEY key) {
-    std::lock_guard<std::mutex> hold(lock_);
-    viewed_.insert(key);
+  // Keeps a key opened in the view; one it cannot keep is closed again,
+  // never handed out.
+  LONG Remember(HKEY* key) {
+    const LONG kept = Guarded([&]() -> LONG {
+      std::lock_guard<std::mutex> hold(lock_);
+      viewed_.insert(*key);
+      return ERROR_SUCCESS;
+    });
+    if (kept != ERROR_SUCCESS) {
+      RegCloseKey(*key);
+      *key = nullptr;
+    }
+    return kept;
   }
   void Forget(HKEY key) {
     std::lock_guard<std::mutex> hold(lock_);

@@ -12,7 +12,8 @@
 #include "platform/com_ptr.h"
 #include "platform/compound/compound.h"
 #include "platform/files.h"
-#include "tests/boundary/failing_allocator.h"
+#include "platform/registry.h"
+#include "tests/boundary/allocation_sweep.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/sandbox.h"
 
@@ -105,6 +106,59 @@ TEST_F(HandleTest, CompoundFilesKeepNoHandleWhenMemoryRunsOut) {
     ComPtr<IStorage> storage;
     compound::OpenStorage(path, kRead, storage.Put());
   });
+}
+
+// The registry's calls answer that memory ran out, as the platform's do,
+// instead of throwing, and hand out no key then: the machine's keys among
+// them, which the Windows build keeps a list of.
+TEST_F(HandleTest, RegistryCallsAnswerOutOfMemoryInsteadOfThrowing) {
+  platform::Registry& registry = platform::SystemRegistry();
+  const char* const kKey = "Software\\ZxBoundary\\A key with a name longer than short strings hold";
+  HKEY made = nullptr;
+  ASSERT_EQ(registry.CreateKey(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+            ERROR_SUCCESS);
+  const std::string value = "a value longer than any string kept inside the string object";
+  HKEY key = nullptr;
+  const auto close = [&] {
+    if (key) registry.CloseKey(key);
+    key = nullptr;
+  };
+  const auto asStatus = [](LONG status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status); };
+  // A key the call did not open is not handed out.
+  const auto handedOut = [&](LONG status) {
+    if (status != ERROR_SUCCESS) {
+      EXPECT_EQ(key, nullptr);
+    }
+    return asStatus(status);
+  };
+  const long before = OpenHandles();
+  const Member members[] = {
+      {"opening a key", [&] { return handedOut(registry.OpenKey(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &key)); }, {},
+       nullptr, close},
+      {"creating a key",
+       [&] {
+         return handedOut(registry.CreateKey(made, "Made below\\Deeper", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                             nullptr));
+       },
+       {}, nullptr, close},
+      {"writing a value",
+       [&] {
+         return asStatus(registry.SetValue(made, "Named value with a long name", 0, REG_SZ,
+                                           reinterpret_cast<const BYTE*>(value.c_str()),
+                                           static_cast<DWORD>(value.size() + 1)));
+       }},
+      {"reading a value",
+       [&] {
+         char buffer[128];
+         DWORD size = sizeof buffer;
+         return asStatus(registry.QueryValue(made, "Named value with a long name", nullptr, nullptr,
+                                             reinterpret_cast<BYTE*>(buffer), &size));
+       }},
+  };
+  for (const Member& member : members) SweepAllocations(member);
+  EXPECT_EQ(OpenHandles(), before);
+  EXPECT_EQ(registry.DeleteTree(HKEY_LOCAL_MACHINE, "Software\\ZxBoundary"), ERROR_SUCCESS);
+  registry.CloseKey(made);
 }
 
 }  // namespace
