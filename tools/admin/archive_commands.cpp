@@ -102,6 +102,53 @@ int TellSaved(const Invocation& call, const ArchiveArguments& parsed, component:
   return 0;
 }
 
+// FILE's elements, opened for copying into the new file, when FILE is
+// there; refused when its storage NAME holds a base that the save would
+// replace unasked. 0, or the tool's exit code.
+int OpenEarlierArchive(const Invocation& call, const catalogue::Catalogue& state, const catalogue::BaseRecord& record,
+                       const ArchiveArguments& parsed, const fs::path& host, const std::u16string& name,
+                       ComPtr<IStorage>& earlier) {
+  const std::string& file = parsed.file;
+  std::error_code ignored;
+  if (!fs::exists(host, ignored)) return 0;
+  const std::u16string path = platform::ToUtf16(ComponentPath(host));
+  const HRESULT opened =
+      StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, earlier.Put());
+  if (FAILED(opened)) {
+    *call.err << "zexedbase: cannot open " << file << ": " << Explain(opened) << "\n";
+    return 1;
+  }
+  if (parsed.force) return 0;
+  ComPtr<IStorage> before;
+  if (SUCCEEDED(
+          earlier->OpenStorage(Ole(name), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, before.Put()))) {
+    const std::string refusal =
+        Replaces(state, before.Get(), record, "the storage " + parsed.storageName + " of " + file);
+    if (!refusal.empty())
+      return Refused(call, "cannot save base " + Shown(record.name) + ": " + refusal + kForceHint);
+  }
+  return 0;
+}
+
+// Tells why a save into a storage did not end in FILE's place: stopped, or
+// failed while copying FILE's elements or while saving the base.
+int TellStorageSaveFailed(const Invocation& call, const ArchiveArguments& parsed, const ArchiveProgress& progress,
+                          bool copied, HRESULT status) {
+  const std::string& file = parsed.file;
+  if (progress.Stopped()) {
+    *call.err << "zexedbase: save stopped; " << file << " is as it was\n";
+    return kStoppedExit;
+  }
+  if (!copied) {
+    *call.err << "zexedbase: cannot copy what " << file << " holds: " << Explain(status) << "; " << file
+              << " is as it was\n";
+  } else {
+    *call.err << "zexedbase: cannot save into storage " << parsed.storageName << " of " << file << ": "
+              << Explain(status) << "; " << file << " is as it was\n";
+  }
+  return 1;
+}
+
 // Into FILE's storage NAME, FILE made when missing: a whole new file is
 // written beside FILE, holding FILE's other elements unchanged and the base
 // in NAME, and put in FILE's place only when complete, so that a failed or
@@ -115,28 +162,11 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
   partial += ".saving";
   const std::u16string name = platform::ToUtf16(parsed.storageName);
   std::error_code ignored;
-  const bool existed = fs::exists(host, ignored);
   const catalogue::BaseRecord& record = catalogue.State().bases[static_cast<std::size_t>(position)];
   ComPtr<IStorage> earlier;
-  if (existed) {
-    const std::u16string path = platform::ToUtf16(ComponentPath(host));
-    const HRESULT opened =
-        StgOpenStorage(Ole(path), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, earlier.Put());
-    if (FAILED(opened)) {
-      *call.err << "zexedbase: cannot open " << file << ": " << Explain(opened) << "\n";
-      return 1;
-    }
-    if (!parsed.force) {
-      ComPtr<IStorage> before;
-      if (SUCCEEDED(earlier->OpenStorage(Ole(name), nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
-                                         before.Put()))) {
-        const std::string refusal =
-            Replaces(catalogue.State(), before.Get(), record, "the storage " + parsed.storageName + " of " + file);
-        if (!refusal.empty())
-          return Refused(call, "cannot save base " + Shown(record.name) + ": " + refusal + kForceHint);
-      }
-    }
-  }
+  if (const int refused = OpenEarlierArchive(call, catalogue.State(), record, parsed, host, name, earlier);
+      refused != 0)
+    return refused;
   const std::u16string partialPath = platform::ToUtf16(ComponentPath(partial));
   ComPtr<IStorage> root;
   HRESULT status =
@@ -160,18 +190,7 @@ int SaveIntoStorage(const Invocation& call, component::CatalogueObject& catalogu
   root.Reset();
   if (FAILED(status) || progress.Stopped()) {
     fs::remove(partial, ignored);
-    if (progress.Stopped()) {
-      *call.err << "zexedbase: save stopped; " << file << " is as it was\n";
-      return kStoppedExit;
-    }
-    if (!copied) {
-      *call.err << "zexedbase: cannot copy what " << file << " holds: " << Explain(status) << "; " << file
-                << " is as it was\n";
-    } else {
-      *call.err << "zexedbase: cannot save into storage " << parsed.storageName << " of " << file << ": "
-                << Explain(status) << "; " << file << " is as it was\n";
-    }
-    return 1;
+    return TellStorageSaveFailed(call, parsed, progress, copied, status);
   }
   if (!platform::ReplaceWithFile(HostPathText(partial), HostPathText(host))) {
     fs::remove(partial, ignored);
