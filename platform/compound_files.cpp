@@ -14,6 +14,14 @@ HRESULT CreateCompoundFile(const std::string& path, DWORD mode, IStorage** out) 
   return compound::CreateDocfile(NativePath(path), mode, out, unicode::Utf8ToUtf16(path));
 }
 
+HRESULT CreateWholeCompoundFile(const std::string& path, DWORD mode, IStorage** out) {
+  if (!out) return STG_E_INVALIDPOINTER;
+  *out = nullptr;
+  if (path.empty()) return STG_E_INVALIDNAME;
+  return compound::CreateDocfile(NativePath(path), mode, out, unicode::Utf8ToUtf16(path), 3,
+                                 compound::CommitPoints::kWhenAsked);
+}
+
 HRESULT OpenCompoundFile(const std::string& path, DWORD mode, IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;

@@ -14,6 +14,11 @@ namespace zx::platform {
 // As StgCreateDocfile and StgOpenStorage (no priority storage, no exclusion
 // list), with the same modes and statuses.
 HRESULT CreateCompoundFile(const std::string& path, DWORD mode, IStorage** out);
+// A new file that is of use only whole, as an archive being saved: it
+// changes on disk only at Commit and when the root is released (a process
+// killed before leaves it empty), and its directory and tables are written
+// once, not at every element released.
+HRESULT CreateWholeCompoundFile(const std::string& path, DWORD mode, IStorage** out);
 HRESULT OpenCompoundFile(const std::string& path, DWORD mode, IStorage** out);
 
 }  // namespace zx::platform

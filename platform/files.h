@@ -71,11 +71,14 @@ FileSystem& SystemFileSystem();
 // Holds back, while it lives, the syncs that make the new entries of
 // folders durable (a folder made, a file created or moved in), for the file
 // calls of this thread, and makes them at Flush: one sync per folder however
-// many entries it got. Work that makes many entries and then names them in
-// the registry flushes before it writes the registry. Batches nest: Flush
-// syncs everything held on the thread, and the outermost batch syncs what
-// is left when it ends. Windows keeps its own order of these writes, and
-// there the batch does nothing.
+// many entries it got. The bytes of the files written through OpenWrite
+// meanwhile reach the disk at Flush too, before the folders' syncs, with one
+// sync of each file system that holds them. Work that makes many entries
+// and then names them in the registry flushes before it writes the
+// registry. Batches nest: Flush syncs everything held on the thread, and the
+// outermost batch syncs what is left when it ends. Windows keeps its own
+// order of the folders' new entries; there a file written in a batch is
+// flushed as it is closed (a failed flush fails its Finish).
 class SyncBatch {
  public:
   SyncBatch();

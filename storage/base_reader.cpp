@@ -75,13 +75,16 @@ bool ReadFiles(catalogue::Catalogue& catalogue, const BaseRecord& record, IStora
   for (const DirectionRecord& direction : record.directions) {
     ComPtr<IStorage> storage = OpenChildStorage(files, ElementName(direction.prefix));
     bool stopped = false;
+    bool folderMade = false;
     ForEachStoredFile(storage.Get(), [&](const Element& element) {
       if (stopped) return;
       const std::string name = NarrowName(element.name);
       if (!IsPlainFileName(name)) Fail(kFileNameRefused);
       {
         ComPtr<IStream> stream = OpenChildStream(storage.Get(), element.name);
-        catalogue.Files().MakeFolder(direction.path);  // an existing folder is fine
+        // Made with the direction's first file; an existing folder is fine.
+        if (!folderMade) catalogue.Files().MakeFolder(direction.path);
+        folderMade = true;
         CopyStream(catalogue.Files(), stream.Get(), catalogue::JoinPath(direction.path, name), buffer);
       }
       stopped = progress.FileDone();

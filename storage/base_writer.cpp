@@ -53,34 +53,67 @@ void CopyFile(platform::FileSystem& files, const std::string& path, IStream* str
   }
 }
 
-void WriteFiles(platform::FileSystem& files, const BaseRecord& record, IStorage* filesStorage,
-                IZexEDProgress* sink) {
-  ProgressReport progress(sink);
-  if (progress.HasSink()) progress.SetTotal(CountBaseFiles(files, record));
-  CopyBuffer buffer;
+// The saved files of each direction, listed once for the whole save.
+using SavedFiles = std::vector<std::vector<platform::FolderEntry>>;
+
+SavedFiles ListSavedFiles(platform::FileSystem& files, const BaseRecord& record) {
+  SavedFiles listed;
   for (const DirectionRecord& direction : record.directions) {
-    ComPtr<IStorage> storage = CreateChildStorage(filesStorage, ElementName(direction.prefix));
-    bool stopped = false;
-    ForEachSavedFile(files, direction, [&](const platform::FolderEntry& entry) {
-      if (stopped) return;
+    listed.emplace_back();
+    ForEachSavedFile(files, direction, [&](const platform::FolderEntry& entry) { listed.back().push_back(entry); });
+  }
+  return listed;
+}
+
+HRESULT CheckListedNames(const BaseRecord& record, const SavedFiles& listed, std::string* refused) {
+  std::string first;
+  for (std::size_t d = 0; d < record.directions.size() && first.empty(); ++d) {
+    const DirectionRecord& direction = record.directions[d];
+    if (!IsPlainFileName(direction.prefix)) {
+      first = direction.prefix;
+      break;
+    }
+    for (const platform::FolderEntry& entry : listed[d])
+      if (!IsPlainFileName(entry.name)) {
+        first = direction.prefix + "\\" + entry.name;
+        break;
+      }
+  }
+  if (first.empty()) return S_OK;
+  if (refused) *refused = first;
+  return kFileNameRefused;
+}
+
+void WriteFiles(platform::FileSystem& files, const BaseRecord& record, const SavedFiles& listed,
+                IStorage* filesStorage, IZexEDProgress* sink) {
+  ProgressReport progress(sink);
+  if (progress.HasSink()) {
+    LONG count = 0;
+    for (const std::vector<platform::FolderEntry>& direction : listed) count += static_cast<LONG>(direction.size());
+    progress.SetTotal(count);
+  }
+  CopyBuffer buffer;
+  for (std::size_t d = 0; d < record.directions.size(); ++d) {
+    ComPtr<IStorage> storage = CreateChildStorage(filesStorage, ElementName(record.directions[d].prefix));
+    for (const platform::FolderEntry& entry : listed[d]) {
       {
         ComPtr<IStream> stream = CreateChildStream(storage.Get(), ElementName(entry.name));
         CopyFile(files, entry.fullPath, stream.Get(), buffer);
       }
-      stopped = progress.FileDone();
-    });
-    if (stopped) return;
+      if (progress.FileDone()) return;
+    }
   }
 }
 
-void WriteStorage(platform::FileSystem& files, const BaseRecord& record, IStorage* root, IZexEDProgress* sink) {
-  Check(CheckSavedNames(files, record));
+void WriteStorage(platform::FileSystem& files, const BaseRecord& record, const SavedFiles& listed, IStorage* root,
+                  IZexEDProgress* sink) {
+  Check(CheckListedNames(record, listed, nullptr));
   {
     ComPtr<IStorage> baseInfo = CreateChildStorage(root, ElementName(kBaseInfo));
     Check(WriteBaseInfo(record, baseInfo.Get()));
   }
   ComPtr<IStorage> filesStorage = CreateChildStorage(root, ElementName(kFiles));
-  WriteFiles(files, record, filesStorage.Get(), sink);
+  WriteFiles(files, record, listed, filesStorage.Get(), sink);
 }
 
 }  // namespace
@@ -113,20 +146,7 @@ std::vector<std::string> SavedFileNames(platform::FileSystem& files, const BaseR
 }
 
 HRESULT CheckSavedNames(platform::FileSystem& files, const BaseRecord& record, std::string* refused) {
-  std::string first;
-  for (const DirectionRecord& direction : record.directions) {
-    if (!first.empty()) break;
-    if (!IsPlainFileName(direction.prefix)) {
-      first = direction.prefix;
-      break;
-    }
-    ForEachSavedFile(files, direction, [&](const platform::FolderEntry& entry) {
-      if (first.empty() && !IsPlainFileName(entry.name)) first = direction.prefix + "\\" + entry.name;
-    });
-  }
-  if (first.empty()) return S_OK;
-  if (refused) *refused = first;
-  return kFileNameRefused;
+  return CheckListedNames(record, ListSavedFiles(files, record), refused);
 }
 
 HRESULT CopyFileToStream(platform::FileSystem& files, const std::string& path, IStream* stream) {
@@ -140,7 +160,7 @@ HRESULT WriteBaseFiles(platform::FileSystem& files, const BaseRecord& record, IS
                        IZexEDProgress* sink) {
   return RunStorageWork([&] {
     if (!filesStorage) Fail(E_POINTER);
-    WriteFiles(files, record, filesStorage, sink);
+    WriteFiles(files, record, ListSavedFiles(files, record), filesStorage, sink);
   });
 }
 
@@ -148,7 +168,7 @@ HRESULT WriteBaseStorage(platform::FileSystem& files, const BaseRecord& record, 
                          IZexEDProgress* sink) {
   return RunStorageWork([&] {
     if (!root) Fail(E_POINTER);
-    WriteStorage(files, record, root, sink);
+    WriteStorage(files, record, ListSavedFiles(files, record), root, sink);
   });
 }
 
@@ -157,12 +177,16 @@ HRESULT WriteBaseArchive(platform::FileSystem& files, const BaseRecord& record, 
   return RunStorageWork([&] {
     // Without a name the platform would make a temporary file.
     if (path.empty()) Fail(STG_E_INVALIDNAME);
-    Check(CheckSavedNames(files, record));
+    const SavedFiles listed = ListSavedFiles(files, record);
+    Check(CheckListedNames(record, listed, nullptr));
     WidePath(path);  // a path without a form in the code page fails here
     ComPtr<IStorage> root;
-    Check(platform::CreateCompoundFile(path, kCreateMode, root.Put()));
+    Check(platform::CreateWholeCompoundFile(path, kCreateMode, root.Put()));
     if (!root) Fail(E_FAIL);
-    WriteStorage(files, record, root.Get(), sink);
+    WriteStorage(files, record, listed, root.Get(), sink);
+    // The directory and tables are written here, once, and reach the disk
+    // with the streams' bytes; a failure to write them is the save's.
+    Check(root->Commit(STGC_DEFAULT));
   });
 }
 

@@ -86,6 +86,9 @@ void PrivateBases(Catalogue& catalogue, int user) {
     std::snprintf(uuid, sizeof uuid, "{%08X-0000-4000-8000-%012X}", user, b);
     base.uuid = uuid;
     base.name = "Base " + std::to_string(user) + "." + std::to_string(b);
+    // A base that no registry entry names goes into the entry only while
+    // its folder is there: one folder of the machine serves them all.
+    base.basePath = catalogue.bases[0].basePath;
     base.directions.Append(Direction("er", "x\\EngRus"));
     base.directions.Append(Direction("re", "x\\RusEng"));
     catalogue.bases.Append(base);
@@ -175,15 +178,20 @@ int main(int argc, char** argv) {
     }
     const int runs = users >= 1000 ? 3 : (users >= 100 ? 5 : 15);
     std::size_t listed = 0;
+    HRESULT added = S_OK;
     const double first = MedianMs(1, [&] {
       Catalogue catalogue = SystemOnly(folder);
-      zx::users::AddAllBases(catalogue);
+      added = zx::users::AddAllBases(catalogue);
     });
     const double addAll = MedianMs(runs, [&] {
       Catalogue catalogue = SystemOnly(folder);
-      zx::users::AddAllBases(catalogue);
+      if (SUCCEEDED(added)) added = zx::users::AddAllBases(catalogue);
       listed = catalogue.bases.size() - 1;
     });
+    if (FAILED(added)) {
+      std::fprintf(stderr, "AddAllBases failed with 0x%08lX\n", static_cast<unsigned long>(added));
+      return 1;
+    }
     const std::size_t descriptions = static_cast<std::size_t>(users) * kBasesPerUser;
     if (listed != descriptions) {
       std::fprintf(stderr, "AddAllBases listed %zu bases, expected %zu\n", listed, descriptions);

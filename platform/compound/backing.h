@@ -46,6 +46,9 @@ bool SyncFolderOf(const std::string& path);
 // stream written in small pieces); any other access first hands the gathered
 // bytes on, so the system sees every write in the order it was made.
 std::unique_ptr<Backing> GatheringBacking(std::unique_ptr<Backing> inner);
+// Serves small reads of a file that only this opening changes from blocks
+// read ahead (a file opened for reading, shared with readers only).
+std::unique_ptr<Backing> ReadAheadBacking(std::unique_ptr<Backing> inner);
 
 enum class Access { kRead, kReadWrite };
 enum class Sharing { kExclusive, kDenyWrite };

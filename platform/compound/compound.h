@@ -13,11 +13,19 @@
 
 namespace zx::compound {
 
+// When a file's changes become its state on disk: at every release or
+// destruction of an element (a process killed later leaves what was
+// released), or only at Commit and at the release of the root, for a new
+// file that is of use only whole (an archive being saved): its directory and
+// tables are then written once instead of at every element, and a process
+// killed before the end leaves an empty file.
+enum class CommitPoints { kEveryRelease, kWhenAsked };
+
 // path is the file's native path (UTF-8). displayName is what the root's
 // Stat reports as its name (the caller's spelling of the path); empty means
 // path itself. version 3 writes 512-byte sectors, 4 writes 4096-byte ones.
 HRESULT CreateDocfile(const std::string& path, DWORD mode, IStorage** out, const std::u16string& displayName = {},
-                      int version = 3);
+                      int version = 3, CommitPoints points = CommitPoints::kEveryRelease);
 HRESULT OpenStorage(const std::string& path, DWORD mode, IStorage** out, const std::u16string& displayName = {});
 
 // A version 3 file (512-byte sectors) cannot pass 2 GB: when a write would

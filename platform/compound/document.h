@@ -12,6 +12,11 @@
 // are on the disk before the header is written, and the header before the
 // call returns. The others leave the order of writes to the system, as a
 // sync per released element would cost more than the writes themselves.
+//
+// A new file that is of use only whole (an archive being saved) may skip the
+// commit points of releases: its tables are then written once, at Commit or
+// when the root is released, and a process that dies before that leaves the
+// empty file it began as.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +76,9 @@ class Document {
   // Reads and checks the whole structure; raises STG_E_* on anything the
   // format does not allow.
   static std::shared_ptr<Document> Load(std::unique_ptr<Backing> backing, bool writable);
+  // Releases and destructions of elements no longer make commit points; only
+  // Commit and the release of the root do.
+  void CommitOnlyWhenAsked() { commitOnRelease_ = false; }
 
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -113,7 +121,9 @@ class Document {
   void Resize(std::uint32_t id, StreamChain& chain, std::uint64_t size);
 
   // Writes everything changed and then the header (a commit point); a
-  // durable one syncs the changed sectors before the header.
+  // durable one syncs the changed sectors before the header. One that is not
+  // durable (an element released or destroyed) is skipped in a file that
+  // commits only when asked.
   void CommitPoint(bool durable = false);
   // A durable commit point, then the header to the disk (Commit).
   void Flush();
@@ -204,6 +214,7 @@ class Document {
   bool writable_ = false;
   bool closed_ = false;
   bool loaded_ = false;  // a file that failed to load is closed untouched
+  bool commitOnRelease_ = true;
   std::uint64_t generation_ = 0;
 
   int version_ = 3;

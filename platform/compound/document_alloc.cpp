@@ -24,12 +24,14 @@ void Document::SetFat(std::uint32_t sector, std::uint32_t value) {
 void Document::SetMiniFat(std::uint32_t sector, std::uint32_t value) {
   miniFat_[sector] = value;
   touchedMini_.push_back(sector);
-  dirtyMiniFat_.insert(sector / perSector_);
+  const std::uint32_t miniFatIndex = sector / perSector_;
+  if (dirtyMiniFat_.empty() || *dirtyMiniFat_.rbegin() != miniFatIndex) dirtyMiniFat_.insert(miniFatIndex);
   changed_ = true;
 }
 
 void Document::Touch(std::uint32_t id) {
-  dirtyDir_.insert(id / (sectorSize_ / kDirEntrySize));
+  const std::uint32_t dirIndex = id / (sectorSize_ / kDirEntrySize);
+  if (dirtyDir_.empty() || *dirtyDir_.rbegin() != dirIndex) dirtyDir_.insert(dirIndex);
   changed_ = true;
 }
 

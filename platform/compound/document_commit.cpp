@@ -181,6 +181,7 @@ void Document::WriteHeader() {
 
 void Document::CommitPoint(bool durable) {
   if (!writable_ || closed_ || !changed_) return;
+  if (!durable && !commitOnRelease_) return;
   MoveDirtyMiniFat();
   MoveDirtyDirectory();
   MoveDirtyFat();

@@ -118,9 +118,16 @@ void Document::ReadDirectory() {
   const std::uint32_t perDirSector = sectorSize_ / kDirEntrySize;
   dir_.resize(dirChain_.size() * perDirSector);
   const std::uint32_t count = static_cast<std::uint32_t>(dir_.size());
+  // Read in the order of the file, not of the chain: a directory rewritten
+  // many times lies scattered, and the file is then read through once.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> inFileOrder;  // sector, place in the chain
+  inFileOrder.reserve(dirChain_.size());
+  for (std::size_t k = 0; k < dirChain_.size(); ++k)
+    inFileOrder.emplace_back(dirChain_[k], static_cast<std::uint32_t>(k));
+  std::sort(inFileOrder.begin(), inFileOrder.end());
   std::vector<std::uint8_t> buffer(sectorSize_);
-  for (std::size_t k = 0; k < dirChain_.size(); ++k) {
-    ReadSector(dirChain_[k], buffer.data());
+  for (const auto& [sector, k] : inFileOrder) {
+    ReadSector(sector, buffer.data());
     for (std::uint32_t i = 0; i < perDirSector; ++i) {
       const std::uint8_t* p = buffer.data() + i * kDirEntrySize;
       Entry& e = dir_[k * perDirSector + i];

@@ -13,8 +13,9 @@ namespace zx::compound {
 namespace {
 
 HRESULT Root(std::unique_ptr<Backing> backing, bool writable, DWORD mode, const std::u16string& name,
-             IStorage** out) {
+             IStorage** out, CommitPoints points = CommitPoints::kEveryRelease) {
   std::shared_ptr<Document> document = Document::Load(std::move(backing), writable);
+  if (points == CommitPoints::kWhenAsked) document->CommitOnlyWhenAsked();
   std::lock_guard lock(document->Mutex());
   ComPtr<StorageObject> root = StorageObject::Make(document, 0, mode, name);
   if (!root) return STG_E_INSUFFICIENTMEMORY;
@@ -29,7 +30,7 @@ std::u16string NameFor(const std::string& path, const std::u16string& displayNam
 }  // namespace
 
 HRESULT CreateDocfile(const std::string& path, DWORD mode, IStorage** out, const std::u16string& displayName,
-                      int version) {
+                      int version, CommitPoints points) {
   return Guard([&]() -> HRESULT {
     if (!out) return STG_E_INVALIDPOINTER;
     *out = nullptr;
@@ -42,7 +43,7 @@ HRESULT CreateDocfile(const std::string& path, DWORD mode, IStorage** out, const
     // leaves one or the other.
     const HRESULT created = ReplaceFileBacking(path, Document::EmptyImage(version), !(mode & STGM_CREATE), &backing);
     if (FAILED(created)) return created;
-    return Root(GatheringBacking(std::move(backing)), true, mode, NameFor(path, displayName), out);
+    return Root(GatheringBacking(std::move(backing)), true, mode, NameFor(path, displayName), out, points);
   });
 }
 
@@ -59,7 +60,7 @@ HRESULT OpenStorage(const std::string& path, DWORD mode, IStorage** out, const s
         OpenFileBacking(path, writes ? Access::kReadWrite : Access::kRead,
                         (mode & 0x70) == STGM_SHARE_EXCLUSIVE ? Sharing::kExclusive : Sharing::kDenyWrite, &backing);
     if (FAILED(opened)) return opened;
-    if (writes) backing = GatheringBacking(std::move(backing));
+    backing = writes ? GatheringBacking(std::move(backing)) : ReadAheadBacking(std::move(backing));
     return Root(std::move(backing), writes, mode, NameFor(path, displayName), out);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,8 +50,12 @@ Descriptor OpenAlone(const std::string& native, bool exclusive, mode_t mode) {
     if (error == EEXIST) return SetError(ERROR_FILE_EXISTS), Descriptor();
     return SetError(ErrorFor(error, native)), Descriptor();
   }
-  // Locked before it is emptied: a file someone reads stays whole.
-  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ftruncate(fd.Get(), 0) != 0)
+  // Locked before it is emptied: a file someone reads stays whole. A new
+  // file is empty already, and emptying it again would make the file system
+  // start writing it out at its close, file by file.
+  struct stat info{};
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.Get(), &info) != 0 ||
+      (info.st_size != 0 && ftruncate(fd.Get(), 0) != 0))
     return SetError(ErrorFor(errno, native)), Descriptor();
   return fd;
 }
@@ -88,13 +93,11 @@ class PosixWriter final : public FileWriter {
     if (!WriteAll(fd_.Get(), buffer, size)) return SetError(errno ? ErrorFor(errno, {}) : ERROR_WRITE_FAULT);
     return true;
   }
+  // The file was emptied when it was opened and written from its start
+  // only, so its length is already the position.
   bool Finish() override {
     if (fd_.Get() < 0) return SetError(ERROR_INVALID_HANDLE);
-    const off_t position = lseek(fd_.Get(), 0, SEEK_CUR);
-    const bool ok = position >= 0 && ftruncate(fd_.Get(), position) == 0;
-    const int error = errno;
-    const bool closed = fd_.Close();
-    if (!ok || !closed) return SetError(ErrorFor(error, {}));
+    if (!fd_.Close()) return SetError(ErrorFor(errno, {}));
     return SetError(ERROR_SUCCESS);
   }
 

@@ -43,12 +43,33 @@ bool SyncFolder(const std::string& folder) {
   return SetError(ErrorFor(errno, folder));
 }
 
-// The folders whose syncs a SyncBatch of this thread holds back.
+// The folders whose syncs a SyncBatch of this thread holds back, and the
+// folders of the files it wrote, whose bytes it puts on the disk.
 struct HeldSyncs {
   int depth = 0;
   std::set<std::string> folders;
+  std::set<std::string> written;
 };
 thread_local HeldSyncs held;
+
+// The bytes of every file written in the folders, with one sync of each file
+// system that holds them (a sync per file would cost a disk flush per file).
+bool SyncWrittenFiles(const std::set<std::string>& folders) {
+  std::set<dev_t> synced;
+  bool ok = true;
+  for (const std::string& folder : folders) {
+    const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info{};
+    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0) {
+      // A folder that is gone took its files with it.
+      if (errno != ENOENT && errno != ENOTDIR) ok = SetError(ErrorFor(errno, folder));
+      continue;
+    }
+    if (!synced.insert(info.st_dev).second) continue;
+    if (syncfs(fd.Get()) != 0) ok = SetError(ErrorFor(errno, folder));
+  }
+  return ok;
+}
 
 // Makes a new entry of the folder holding native durable: the registry
 // entries written after a folder or file is made name it, and must never
@@ -250,8 +271,12 @@ class PosixFileSystem final : public FileSystem {
     Descriptor fd = files::OpenAlone(native, false, 0666);
     if (!fd.IsOpen()) return nullptr;
     // Outside a batch a written file is left to the system's order, as
-    // its bytes are; in one, its name goes to the disk with the others.
-    if (created && held.depth > 0) SyncFolderOf(native);
+    // its bytes are; in one, its name and its bytes go to the disk with the
+    // others'.
+    if (held.depth > 0) {
+      if (created) SyncFolderOf(native);
+      held.written.insert(FolderOf(native));
+    }
     SetError(ERROR_SUCCESS);
     return files::MakeWriter(std::move(fd));
   }
@@ -305,6 +330,9 @@ SyncBatch::~SyncBatch() {
 }
 
 bool SyncBatch::Flush() {
+  std::set<std::string> written;
+  written.swap(held.written);
+  bool ok = SyncWrittenFiles(written);
   std::vector<std::string> folders(held.folders.begin(), held.folders.end());
   held.folders.clear();
   // The deepest first: a folder's own entries reach the disk before the
@@ -312,7 +340,6 @@ bool SyncBatch::Flush() {
   std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
   });
-  bool ok = true;
   for (const std::string& folder : folders) ok = SyncFolder(folder) && ok;
   return ok;
 }

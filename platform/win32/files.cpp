@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/strings.h"
+#include "platform/win32/sync_batch.h"
 
 namespace zx::platform {
 namespace {
@@ -80,7 +81,8 @@ class Win32Reader final : public FileReader {
 
 class Win32Writer final : public FileWriter {
  public:
-  explicit Win32Writer(HANDLE h) : h_(h) {}
+  // flush: the file's bytes go to the disk before it is closed.
+  Win32Writer(HANDLE h, bool flush) : h_(h), flush_(flush) {}
   bool Write(const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (size > 0) {
@@ -95,7 +97,8 @@ class Win32Writer final : public FileWriter {
   }
   bool Finish() override {
     if (!h_.Valid()) return Record(FALSE);
-    const bool ended = Record(SetEndOfFile(h_.Get()));
+    bool ended = Record(SetEndOfFile(h_.Get()));
+    if (ended && flush_) ended = Record(FlushFileBuffers(h_.Get()));
     const DWORD error = lastError;
     const bool closed = h_.Close();
     if (!ended) return lastError = error, false;
@@ -104,6 +107,7 @@ class Win32Writer final : public FileWriter {
 
  private:
   Handle h_;
+  bool flush_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -174,7 +178,8 @@ class Win32FileSystem final : public FileSystem {
     if (!wide.Valid()) return nullptr;
     Handle h(CreateFileW(wide.Get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!Record(h.Valid())) return nullptr;
-    return std::make_unique<Win32Writer>(h.Release());
+    // In a batch the file is named by registry entries written after it.
+    return std::make_unique<Win32Writer>(h.Release(), files::InSyncBatch());
   }
 
   bool FileExists(const std::string& path) override {

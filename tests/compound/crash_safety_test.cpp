@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/compound/compound.h"
 #include "tests/support/format_checker.h"
 #include "tests/compound/storage_api.h"
 #include "tests/support/sandbox.h"
@@ -181,6 +182,56 @@ TEST(CrashSafety, ReplacingAFileKeepsTheOldOneUntilTheNewIsInPlace) {
     Verify(path, 0, outcome, label);
   }
   EXPECT_GT(replaced, 0) << "no writer got its new file in place";
+}
+
+// A new file written whole (an archive being saved) keeps the empty state it
+// was made in, on disk, through every release, and takes its new state in
+// one step at Commit; its tables are then written once. A writer killed
+// before that leaves a valid empty file, never a part of the elements.
+TEST(CrashSafety, AFileThatCommitsWhenAskedChangesOnDiskOnlyAtCommit) {
+  const std::string path = NewPath("whole");
+  ComPtr<IStorage> root;
+  ASSERT_EQ(zx::compound::CreateDocfile(Native(path), kCreate, root.Put(), {}, 3,
+                                        zx::compound::CommitPoints::kWhenAsked),
+            S_OK);
+  const std::vector<std::uint8_t> made = ReadFileBytes(Native(path));
+  {
+    ComPtr<IStorage> folder;
+    ASSERT_EQ(root->CreateStorage(O(u"d"), kCreate, 0, 0, folder.Put()), S_OK);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(WriteStream(folder.Get(), StreamName(i), Pattern(SizeOf(i), i)), S_OK);
+    ASSERT_EQ(folder->DestroyElement(O(StreamName(3))), S_OK);
+  }
+  // Every element released: the header is still the one the file was made
+  // with, and the file reads as the empty file it was.
+  const std::vector<std::uint8_t> released = ReadFileBytes(Native(path));
+  ASSERT_GE(released.size(), 512u);
+  EXPECT_TRUE(std::equal(made.begin(), made.begin() + 512, released.begin()));
+  {
+    const FormatReport report = CheckFormat(released);
+    EXPECT_TRUE(report.ok()) << report.Text();
+    ComPtr<IStorage> before;
+    ASSERT_EQ(zx::compound::OpenImage(released.data(), released.size(), before.Put()), S_OK);
+    EXPECT_TRUE(List(before.Get()).empty());
+  }
+  ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  const std::vector<std::uint8_t> committed = ReadFileBytes(Native(path));
+  const FormatReport report = CheckFormat(committed);
+  ASSERT_TRUE(report.ok()) << report.Text();
+  ComPtr<IStorage> after;
+  ASSERT_EQ(zx::compound::OpenImage(committed.data(), committed.size(), after.Put()), S_OK);
+  ComPtr<IStorage> folder;
+  ASSERT_EQ(after->OpenStorage(O(u"d"), nullptr, kRead, nullptr, 0, folder.Put()), S_OK);
+  EXPECT_EQ(List(folder.Get()).size(), 39u);
+  for (int i = 0; i < 40; ++i) {
+    HRESULT status = S_OK;
+    const std::vector<std::uint8_t> bytes = ReadStream(folder.Get(), StreamName(i), &status);
+    if (i == 3) {
+      EXPECT_EQ(status, STG_E_FILENOTFOUND);
+    } else {
+      EXPECT_EQ(status, S_OK) << i;
+      EXPECT_EQ(bytes, Pattern(SizeOf(i), i)) << i;
+    }
+  }
 }
 
 TEST(ProcessSharing, AFileOpenInAnotherProcessCannotBeOpened) {

@@ -1,7 +1,7 @@
 /* Preloaded into a process under test (Linux): counts its durable writes,
- * the calls of fsync, fdatasync and sync_file_range that the registry store
- * (SQLite) and the file layer make, and kills the process with SIGKILL at
- * the N-th of them, before it is carried out, where N is the number in the
+ * the calls of fsync, fdatasync, sync_file_range and syncfs that the
+ * registry store (SQLite) and the file layer make, and kills the process
+ * with SIGKILL at the N-th of them, before it is carried out, where N is the number in the
  * environment variable ZX_KILL_AT_SYNC. Without it the calls pass through.
  * A process killed there has written everything before that sync, and
  * nothing after it: what a crash at that moment leaves. */
@@ -42,4 +42,11 @@ int sync_file_range(int fd, off_t offset, off_t count, unsigned int flags) {
   if (!real) real = (int (*)(int, off_t, off_t, unsigned int))dlsym(RTLD_NEXT, "sync_file_range");
   count_sync();
   return real(fd, offset, count, flags);
+}
+
+int syncfs(int fd) {
+  static int (*real)(int);
+  if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "syncfs");
+  count_sync();
+  return real(fd);
 }
