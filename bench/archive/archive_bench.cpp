@@ -5,6 +5,9 @@
 //   zx_bench_archive seed SHAPE FOLDER      a machine and the base "Bench" (Windows path FOLDER for files)
 //   zx_bench_archive save SHAPE ARCHIVE     SaveArchive of "Bench" into ARCHIVE (Windows path)
 //   zx_bench_archive load SHAPE ARCHIVE     LoadArchive of ARCHIVE in edit mode
+//   zx_bench_archive bare SHAPE PATH        nothing: the peak memory of the process itself
+//                                           (under Wine, Wine's own)
+//   zx_bench_archive idle SHAPE PATH        the catalogue object made, nothing done with it
 // SHAPE is "big" (4 directions of 50 files of 1 MiB), "small2k" or
 // "small16k" (one direction of 2,000 or 16,000 files of 1 KiB: one folder).
 // On Linux --root DIR comes first and names the platform root.
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
     at += 2;
   }
   if (argc != at + 3) {
-    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load SHAPE PATH\n");
+    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load|bare|idle SHAPE PATH\n");
     return 2;
   }
   const std::string operation = argv[at], shapeName = argv[at + 1], path = argv[at + 2];
@@ -135,7 +138,15 @@ int main(int argc, char** argv) {
     Seed(shape, path);
     return 0;
   }
+  if (operation == "bare") {
+    std::printf("%s bare - 0 0 0 %ld\n", BuildName(), PeakKib());
+    return 0;
+  }
   zx::ComPtr<zx::component::CatalogueObject> catalogue = zx::component::CreateCatalogue();
+  if (operation == "idle") {
+    std::printf("%s idle - 0 0 0 %ld\n", BuildName(), PeakKib());
+    return 0;
+  }
   zx::Bstr archive(path);
   const Clock::time_point start = Clock::now();
   HRESULT status = E_INVALIDARG;

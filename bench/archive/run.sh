@@ -35,7 +35,7 @@ ms_of() {  # COMMAND...: milliseconds it took
 
 # FOLDER SHAPE: the floors of saving and of loading the folder, in ms, and
 # their names; each also with its copy synced to the disk after it, as a
-# save's archive is (a load syncs its folders, not its files' bytes).
+# save's archive is and a load's files are.
 floors() {
   local folder=$1 shape=$2 save_ms load_ms save_sync_ms load_sync_ms
   sync
@@ -76,12 +76,23 @@ run_shape() {  # BUILD SHAPE FOLDER_OF_BASES RUNNER...
   echo "$load $load_floor $load_floor_ms $load_sync_ms" >>"$results"
 }
 
+alone="$work/alone"
+: >"$alone"
+# The peak memory of the process doing nothing (under Wine, Wine's own), and
+# with the catalogue object made.
+run_alone() {
+  "$@" bare big - >>"$alone"
+  "$@" idle big - >>"$alone"
+}
+
 for shape in $shapes; do
   root="$work/root-$shape"
   mkdir -p "$root/drive_c"
   run_shape "$shape" "$root/drive_c/Bench/Bases" "$linux/bench/zx_bench_archive" --root "$root"
   rm -rf "$root"
 done
+mkdir -p "$work/root-alone/drive_c"
+run_alone "$linux/bench/zx_bench_archive" --root "$work/root-alone"
 
 if [ -x "$windows/bench/zx_bench_archive.exe" ]; then
   prefix="$work/wineprefix"
@@ -92,6 +103,7 @@ if [ -x "$windows/bench/zx_bench_archive.exe" ]; then
     run_shape "$shape" "$prefix/drive_c/Bench/Bases" wine
     rm -rf "$prefix/drive_c/Bench"
   done
+  run_alone wine
 fi
 
 printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | floor / time | floor + sync (ms) | MB/s | peak memory (MiB) |\n'
@@ -103,3 +115,12 @@ while read -r build operation shape files bytes ms peak floor floor_ms sync_ms; 
              printf "| %s | %s | %s | %d | %.1f | %.0f | %s | %d | %.2f× | %.0f %% | %d | %.0f | %.1f |\n", b, o, s, f, n / 1e6, t,
              fl, c, t / c, (t > 0 ? 100 * c / t : 0), y, (t > 0 ? n / 1e3 / t : 0), p / 1024 }'
 done <"$results"
+
+printf '\n| build | process | peak memory (MiB) |\n|---|---|---:|\n'
+while read -r build what _ _ _ _ peak; do
+  case $what in
+    bare) what="doing nothing (the runtime alone)" ;;
+    idle) what="with the catalogue object made" ;;
+  esac
+  awk -v b="$build" -v w="$what" -v p="$peak" 'BEGIN { printf "| %s | %s | %.1f |\n", b, w, p / 1024 }'
+done <"$alone"
