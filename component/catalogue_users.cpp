@@ -1,6 +1,5 @@
 // The users lists and the bases delivered for users, at the catalogue's
 // interface.
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -28,12 +27,9 @@ bool ExactUserName(BSTR user) {
 
 CatalogueObject::~CatalogueObject() { users::FinalRelease(*catalogue_, &listNotes_); }
 
+// Called by the tool and not only by the members: a boundary of its own.
 HRESULT CatalogueObject::EndEditMode() {
-  try {
-    return users::EndEditMode(*catalogue_, &listNotes_);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return Guard([&] { return users::EndEditMode(*catalogue_, &listNotes_); });
 }
 
 // What could be read is added also when a list that is there cannot be

@@ -4,6 +4,7 @@
 
 #include "component/connection_interfaces.h"
 #include "platform/com_boundary.h"
+#include "platform/platform_boundaries.h"
 
 namespace zx {
 
@@ -41,25 +42,6 @@ class Boundary<Base, IConnectionPoint> : public Base {
   }
   HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** ppEnum) final {
     return Guard([&] { return Base::EnumConnections(ppEnum); });
-  }
-};
-
-// The two enumerators have the same members over different elements.
-template <class Base, class Interface, class Element>
-class EnumeratorBoundary : public Base {
- public:
-  using Base::Base;
-  HRESULT STDMETHODCALLTYPE Next(ULONG count, Element* out, ULONG* fetched) final {
-    return Guard([&] { return Base::Next(count, out, fetched); });
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG count) final {
-    return Guard([&] { return Base::Skip(count); });
-  }
-  HRESULT STDMETHODCALLTYPE Reset() final {
-    return Guard([&] { return Base::Reset(); });
-  }
-  HRESULT STDMETHODCALLTYPE Clone(Interface** out) final {
-    return Guard([&] { return Base::Clone(out); });
   }
 };
 

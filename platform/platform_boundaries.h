@@ -1,6 +1,7 @@
 // The boundary layers (platform/com_boundary.h) of the platform's interfaces
 // that the component's objects implement: dispatch, and the storages,
-// streams and their element lists of compound files.
+// streams and their element lists of compound files; and the shape the
+// enumerators' layers share.
 #pragma once
 
 #include "platform/com.h"
@@ -139,24 +140,31 @@ class Boundary<Base, IStream> : public Base {
   }
 };
 
-template <>
-inline constexpr bool kHasBoundary<IEnumSTATSTG> = true;
-template <class Base>
-class Boundary<Base, IEnumSTATSTG> : public Base {
+// The enumerators have the same members over different elements.
+template <class Base, class Interface, class Element>
+class EnumeratorBoundary : public Base {
  public:
   using Base::Base;
-  HRESULT STDMETHODCALLTYPE Next(ULONG celt, STATSTG* rgelt, ULONG* pceltFetched) final {
-    return Guard([&] { return Base::Next(celt, rgelt, pceltFetched); });
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, Element* out, ULONG* fetched) final {
+    return Guard([&] { return Base::Next(count, out, fetched); });
   }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG celt) final {
-    return Guard([&] { return Base::Skip(celt); });
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) final {
+    return Guard([&] { return Base::Skip(count); });
   }
   HRESULT STDMETHODCALLTYPE Reset() final {
     return Guard([&] { return Base::Reset(); });
   }
-  HRESULT STDMETHODCALLTYPE Clone(IEnumSTATSTG** ppenum) final {
-    return Guard([&] { return Base::Clone(ppenum); });
+  HRESULT STDMETHODCALLTYPE Clone(Interface** out) final {
+    return Guard([&] { return Base::Clone(out); });
   }
+};
+
+template <>
+inline constexpr bool kHasBoundary<IEnumSTATSTG> = true;
+template <class Base>
+class Boundary<Base, IEnumSTATSTG> : public EnumeratorBoundary<Base, IEnumSTATSTG, STATSTG> {
+ public:
+  using EnumeratorBoundary<Base, IEnumSTATSTG, STATSTG>::EnumeratorBoundary;
 };
 
 }  // namespace zx
