@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/compound/backing.h"
@@ -93,6 +95,17 @@ HANDLE Open(const std::wstring& path, Access access, Sharing sharing, DWORD disp
   return CreateFileW(path.c_str(), rights, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The backing that owns the handle from now on; without the memory to make
+// it the handle is closed and the failure goes on as running out of memory.
+std::unique_ptr<Backing> Owning(HANDLE handle) {
+  std::unique_ptr<Backing> file(new (std::nothrow) File(handle));
+  if (!file) {
+    CloseHandle(handle);
+    throw std::bad_alloc();
+  }
+  return file;
+}
+
 }  // namespace
 
 HRESULT OpenFileBacking(const std::string& path, Access access, Sharing sharing, std::unique_ptr<Backing>* out) {
@@ -101,7 +114,7 @@ HRESULT OpenFileBacking(const std::string& path, Access access, Sharing sharing,
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return STG_E_ACCESSDENIED;
   HANDLE handle = Open(wide, access, sharing, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return OpenStatus(GetLastError());
-  *out = std::make_unique<File>(handle);
+  *out = Owning(handle);
   return S_OK;
 }
 
@@ -138,7 +151,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   // holds the file and we report the sharing failure as the platform does.
   handle = Open(wide, Access::kReadWrite, Sharing::kExclusive, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return E_FAIL;
-  *out = std::make_unique<File>(handle);
+  *out = Owning(handle);
   return S_OK;
 }
 

@@ -149,6 +149,11 @@ class Win32FileSystem final : public FileSystem {
       lastError = GetLastError();
       return entries;
     }
+    // Closed however the listing ends, running out of memory among the ways.
+    struct Search {
+      HANDLE handle;
+      ~Search() { FindClose(handle); }
+    } owner{search};
     do {
       FolderEntry entry;
       entry.name = Narrow(found.cFileName);
@@ -158,7 +163,6 @@ class Win32FileSystem final : public FileSystem {
       entries.push_back(std::move(entry));
     } while (FindNextFileW(search, &found));
     lastError = GetLastError();
-    FindClose(search);
     return entries;
   }
 
@@ -170,7 +174,10 @@ class Win32FileSystem final : public FileSystem {
     if (!Record(h.Valid())) return nullptr;
     LARGE_INTEGER size{};
     if (!Record(GetFileSizeEx(h.Get(), &size))) return nullptr;
-    return std::make_unique<Win32Reader>(h.Release(), static_cast<std::uint64_t>(size.QuadPart));
+    // The handle is handed on once its new owner is made.
+    auto reader = std::make_unique<Win32Reader>(h.Get(), static_cast<std::uint64_t>(size.QuadPart));
+    h.Release();
+    return reader;
   }
 
   std::unique_ptr<FileWriter> OpenWrite(const std::string& path) override {
@@ -179,7 +186,9 @@ class Win32FileSystem final : public FileSystem {
     Handle h(CreateFileW(wide.Get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!Record(h.Valid())) return nullptr;
     // In a batch the file is named by registry entries written after it.
-    return std::make_unique<Win32Writer>(h.Release(), files::InSyncBatch());
+    auto writer = std::make_unique<Win32Writer>(h.Get(), files::InSyncBatch());
+    h.Release();
+    return writer;
   }
 
   bool FileExists(const std::string& path) override {

@@ -23,9 +23,21 @@ namespace {
 // The handles the process holds now.
 long OpenHandles() {
 #if defined(_WIN32)
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
-  return static_cast<long>(count);
+  // One by one (GetProcessHandleCount answers 0 under Wine), up to a long
+  // run of free values past the last one in use: handles take the lowest
+  // free values.
+  long count = 0;
+  int freeRun = 0;
+  for (ULONG_PTR value = 4; freeRun < 1024; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++count;
+      freeRun = 0;
+    } else {
+      ++freeRun;
+    }
+  }
+  return count;
 #else
   long count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -109,9 +121,10 @@ TEST_F(HandleTest, CompoundFilesKeepNoHandleWhenMemoryRunsOut) {
 }
 
 // The registry's calls answer that memory ran out, as the platform's do,
-// instead of throwing, and hand out no key then: the machine's keys among
-// them, which the Windows build keeps a list of.
-TEST_F(HandleTest, RegistryCallsAnswerOutOfMemoryInsteadOfThrowing) {
+// instead of throwing, and neither hand out nor keep open a key then: the
+// machine's keys among them, which the Windows build keeps a list of. (The
+// Linux store's keys are entries of its own, not handles of the process.)
+TEST_F(HandleTest, RegistryCallsAnswerOutOfMemoryAndKeepNoKey) {
   platform::Registry& registry = platform::SystemRegistry();
   const char* const kKey = "Software\\ZxBoundary\\A key with a name longer than short strings hold";
   HKEY made = nullptr;
