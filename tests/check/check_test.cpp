@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/platform_root.h"
+#include "tests/support/edit_machine.h"
 #include "tests/support/kill_at_sync.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tool_process.h"
@@ -25,8 +26,6 @@
 namespace zx::test {
 namespace {
 
-const std::string kSystemKey = "Software\\Corvane\\Zerode6DO";
-const std::string kBases = "SOFTWARE\\Corvane\\ZEXT6\\Zext ED\\Bases";
 
 std::string Id(int n) {
   char text[40];
@@ -36,23 +35,6 @@ std::string Id(int n) {
 
 platform::FileSystem& Files() { return platform::SystemFileSystem(); }
 
-void Write(const std::string& path, const std::string& bytes) {
-  auto writer = Files().OpenWrite(path);
-  ASSERT_TRUE(writer) << path;
-  ASSERT_TRUE(writer->Write(bytes.data(), bytes.size()));
-  ASSERT_TRUE(writer->Finish());
-}
-
-std::string Read(const std::string& path) {
-  auto reader = Files().OpenRead(path);
-  if (!reader) return "<unreadable>";
-  std::string text;
-  char buffer[4096];
-  std::size_t done = 0;
-  while (reader->Read(buffer, sizeof buffer, &done) && done > 0) text.append(buffer, done);
-  return text;
-}
-
 // Every file below the folder, as its name and content (where it lies does
 // not matter: a repair may move it).
 void Collect(const std::string& folder, std::multiset<std::string>& files) {
@@ -61,49 +43,22 @@ void Collect(const std::string& folder, std::multiset<std::string>& files) {
     if (entry.isFolder)
       Collect(entry.fullPath, files);
     else
-      files.insert(entry.name + "=" + Read(entry.fullPath));
+      files.insert(entry.name + "=" + ReadFile(entry.fullPath));
   }
 }
 
-class CheckTest : public ::testing::Test {
+class CheckTest : public ToolMachine<> {
  protected:
   void SetUp() override {
     FreshMachine();
     kernel_ = ScratchFolder() + "\\Kernel";
-    // The tool's machine under Wine is the prefix's registry: one that holds
-    // bases of its own is not ours to change.
-    if (Run("list --json") == 0) {
-      skipped_ = true;
-      GTEST_SKIP() << "the tool's machine holds a system of its own";
-    }
+    ExpectEmptyMachine();
   }
-  void TearDown() override {
-    if (skipped_) return;
-    WriteText("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
-                             "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
-    Run("reg import " + Quote(Native("cleanup.reg")));
-  }
+  void TearDown() override { EmptyMachine(); }
 
   std::string Bases() const { return kernel_ + "\\Bases"; }
   std::string Folder(int n) const { return Bases() + "\\" + Id(n); }
 
-  static std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
-  static void WriteText(const std::string& name, const std::string& bytes) {
-    std::ofstream(Native(name), std::ios::binary) << bytes;
-  }
-  static std::string ReadText(const std::string& name) {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  int Run(const std::string& words) { return RunLine(ToolCommand() + " " + words); }
-  // A whole command line (on Linux as a shell runs it), its output kept as
-  // Run keeps it.
-  int RunLine(const std::string& line) {
-    const int status = RunCommandLine(line, Native("out.txt"), Native("err.txt"));
-    out_ = ReadText("out.txt");
-    errors_ = ReadText("err.txt");
-    return status;
-  }
   // The undo hint printed after the text `after` in a repair's log.
   static std::string UndoHint(const std::string& log, const std::string& after) {
     const std::size_t at = log.find(after);
@@ -128,22 +83,22 @@ class CheckTest : public ::testing::Test {
   }
   void Direction(const std::string& root, const std::string& base, const std::string& subkey,
                  const std::vector<std::string>& values) {
-    Key(root, kBases + "\\" + base + "\\Directions\\" + subkey, values);
+    Key(root, kBasesKey + "\\" + base + "\\Directions\\" + subkey, values);
   }
   void Base(const std::string& root, int n, const std::string& name, const std::string& folder) {
-    Key(root, kBases + "\\" + Id(n), {Str("NAME", name)});
-    Key(root, kBases + "\\" + Id(n) + "\\Directions", {Str("EdBasePath", folder), Str("Path", folder)});
+    Key(root, kBasesKey + "\\" + Id(n), {Str("NAME", name)});
+    Key(root, kBasesKey + "\\" + Id(n) + "\\Directions", {Str("EdBasePath", folder), Str("Path", folder)});
   }
   void DictionaryFolder(const std::string& folder, const std::string& prefix, bool flex) {
     ASSERT_TRUE(Files().MakeFolder(folder + "\\" + prefix)) << folder;
-    Write(folder + "\\" + prefix + "\\gendict." + prefix, "words of " + folder + " " + prefix);
-    if (flex) Write(folder + "\\" + prefix + "\\flex." + prefix, "flex " + prefix);
+    WriteFile(folder + "\\" + prefix + "\\gendict." + prefix, "words of " + folder + " " + prefix);
+    if (flex) WriteFile(folder + "\\" + prefix + "\\flex." + prefix, "flex " + prefix);
   }
 
   // The system base with the directions er (1A) and re (1B), their flex
   // files and default dictionaries, and one whole public base.
   void SeedClean() {
-    reg_ = "REGEDIT4\r\n\r\n";
+    reg_.clear();
     for (const std::string& folder : {kernel_, kernel_ + "\\EDBase", kernel_ + "\\System", Bases()})
       ASSERT_TRUE(Files().MakeFolder(folder)) << folder;
     Key("HKEY_LOCAL_MACHINE", kSystemKey, {Str("NAME", "Kernel")});
@@ -156,7 +111,7 @@ class CheckTest : public ::testing::Test {
     for (const char* prefix : {"er", "re"}) {
       DictionaryFolder(kernel_ + "\\EDBase", prefix, false);
       ASSERT_TRUE(Files().MakeFolder(kernel_ + "\\System\\" + prefix));
-      Write(kernel_ + "\\System\\" + prefix + "\\FLEX." + prefix, std::string("system flex ") + prefix);
+      WriteFile(kernel_ + "\\System\\" + prefix + "\\FLEX." + prefix, std::string("system flex ") + prefix);
       DictionaryFolder(Bases(), prefix, false);
     }
     Base("HKEY_LOCAL_MACHINE", 1, "Good", Folder(1));
@@ -173,22 +128,22 @@ class CheckTest : public ::testing::Test {
     // A folder and a file in the bases folder that belong to nothing.
     ASSERT_TRUE(Files().MakeFolder(Folder(10)));
     DictionaryFolder(Folder(10), "er", true);
-    Write(Bases() + "\\notes.txt", "left here by someone");
+    WriteFile(Bases() + "\\notes.txt", "left here by someone");
     // Registrations that point at nothing or at what is not theirs.
     Base("HKEY_LOCAL_MACHINE", 2, "Gone", Folder(2));
     Base("HKEY_CURRENT_USER", 3, "Intruder", kernel_ + "\\EDBase");
     Base("HKEY_CURRENT_USER", 5, "Copycat", Folder(1));
-    Key("HKEY_CURRENT_USER", kBases + "\\" + Id(7), {Str("NAME", "Cut short")});
+    Key("HKEY_CURRENT_USER", kBasesKey + "\\" + Id(7), {Str("NAME", "Cut short")});
     ASSERT_TRUE(Files().MakeFolder(Folder(7)));
     DictionaryFolder(Folder(7), "re", true);
     // A move cut short: whole under the machine, a part of it under the user.
     Base("HKEY_LOCAL_MACHINE", 4, "Twice", Folder(4));
     Direction("HKEY_LOCAL_MACHINE", Id(4), "EngRus", {Str("Prefix", "er"), Str("DirID", "1A")});
-    Key("HKEY_CURRENT_USER", kBases + "\\" + Id(4), {Str("NAME", "Twice")});
+    Key("HKEY_CURRENT_USER", kBasesKey + "\\" + Id(4), {Str("NAME", "Twice")});
     ASSERT_TRUE(Files().MakeFolder(Folder(4)));
     DictionaryFolder(Folder(4), "er", true);
     // A base without its name.
-    Key("HKEY_CURRENT_USER", kBases + "\\" + Id(8) + "\\Directions", {Str("EdBasePath", Folder(8))});
+    Key("HKEY_CURRENT_USER", kBasesKey + "\\" + Id(8) + "\\Directions", {Str("EdBasePath", Folder(8))});
     ASSERT_TRUE(Files().MakeFolder(Folder(8)));
     // Directions of the good base that are broken in every way.
     Direction("HKEY_LOCAL_MACHINE", good, "NoPrefix", {Str("Name", "Half"), Str("DirID", "1B")});
@@ -203,16 +158,10 @@ class CheckTest : public ::testing::Test {
     Import();
   }
 
-  void Import() {
-    WriteText("machine.reg", reg_);
-    ASSERT_EQ(Run("reg import " + Quote(Native("machine.reg"))), 0) << errors_;
-  }
+  void Import() { ImportKeys("machine.reg", reg_); }
 
   std::string kernel_;
-  std::string reg_;
-  std::string out_;
-  std::string errors_;
-  bool skipped_ = false;
+  std::string reg_;  // the keys of the registry file that Import writes
 };
 
 TEST_F(CheckTest, ACleanMachineHasNothingToReport) {
@@ -283,9 +232,9 @@ TEST_F(CheckTest, UsersListEntriesAreCheckedAndLeftAlone) {
   const std::string tree = ScratchFolder() + "\\list";
   for (const std::string& folder : {tree, tree + "\\anna", tree + "\\anna\\0", tree + "\\anna\\1", tree + "\\anna\\2"})
     ASSERT_TRUE(Files().MakeFolder(folder)) << folder;
-  Write(tree + "\\anna\\0\\Info", std::string("NAME=Odd\nUUID=..\\..\\EDBase\n") + '\0');
-  Write(tree + "\\anna\\1\\Info", "NAME=Away\nUUID=" + Id(20) + "\n" + '\0');
-  Write(tree + "\\anna\\2\\Info", "NAME=Delivered\nUUID=" + Id(21) + "\n" + '\0');
+  WriteFile(tree + "\\anna\\0\\Info", std::string("NAME=Odd\nUUID=..\\..\\EDBase\n") + '\0');
+  WriteFile(tree + "\\anna\\1\\Info", "NAME=Away\nUUID=" + Id(20) + "\n" + '\0');
+  WriteFile(tree + "\\anna\\2\\Info", "NAME=Delivered\nUUID=" + Id(21) + "\n" + '\0');
   ASSERT_TRUE(Files().MakeFolder(Folder(21)));
   const std::string list = Bases() + "\\Backup.dat";
 #if defined(_WIN32)

@@ -37,7 +37,7 @@ class BackupToolTest : public EditToolTest {
   void SetUp() override {
     EditToolTest::SetUp();
     if (HasFatalFailure()) return;
-    std::string reg = "REGEDIT4\r\n";
+    std::string reg;
     for (const SeededBase& base : kBases) {
       const std::string key = std::string(base.isPublic ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
                               kBasesKey + "\\" + base.uuid;
@@ -54,8 +54,7 @@ class BackupToolTest : public EditToolTest {
       WriteFile(folder + "\\er\\gendict.er", "the dictionary of " + base.name);
       WriteFile(folder + "\\er\\notes.txt", std::string(3000, base.name[0]));
     }
-    Write("bases.reg", reg);
-    ASSERT_EQ(Run("reg import " + Quote(Native("bases.reg"))), 0) << errors_;
+    ImportKeys("bases.reg", reg);
     backup_ = Native("machine.zxb");
   }
 
@@ -79,7 +78,7 @@ class BackupToolTest : public EditToolTest {
   // A copy of the backup, by that name in the scratch folder, with its
   // description written anew.
   void WithDescription(const std::string& name, const std::string& description) {
-    std::ofstream(Native(name), std::ios::binary | std::ios::trunc) << ReadNative(backup_);
+    WriteNative(Native(name), ReadNative(backup_));
     std::u16string path;
     ASSERT_TRUE(platform::ToUtf16Exact(ScratchFolder() + "\\" + name, &path));
     ComPtr<IStorage> root;

@@ -209,8 +209,7 @@ TEST_F(EditToolTest, RootWithoutAnInstalledSystemIsToldAndNothingIsMade) {
     ~Back() { std::filesystem::current_path(to); }
   } back{previous};
 
-  Write("uninstall.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n");
-  ASSERT_EQ(Run("reg import " + Quote(Native("uninstall.reg"))), 0) << errors_;
+  ASSERT_NO_FATAL_FAILURE(ImportKeys("uninstall.reg", "[-HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n"));
   for (const char* words : {"list", "list --json", "show 0", "add Notes --public", "add Notes", "remove 1"}) {
     EXPECT_EQ(Run(words), 1) << words;
     EXPECT_TRUE(Complains("holds no installed system")) << words << ": " << errors_;

@@ -31,9 +31,8 @@ int ProcessId() {
 }
 
 using zx::test::Quote;
-std::string Tool() { return zx::test::ToolCommand(); }
 
-class RegTool : public ::testing::Test {
+class RegTool : public zx::test::ToolRunner<> {
  protected:
   void SetUp() override {
     zx::test::FreshMachine();
@@ -44,25 +43,7 @@ class RegTool : public ::testing::Test {
     Run("reg import " + Quote(Native("cleanup.reg")));
   }
 
-  // A file of the scratch folder as the host names it (a POSIX path on Linux,
-  // which the tool turns into a Z: path itself).
-  static std::string Native(const std::string& name) { return zx::test::ScratchFolderNative() + "/" + name; }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Native(name), std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Runs the tool; its exit code, with its error output in errors_.
-  int Run(const std::string& words) {
-    const int status = zx::test::RunCommandLine(Tool() + " " + words, Native("out.txt"), Native("err.txt"));
-    errors_ = Read("err.txt");
-    return status;
-  }
-
   std::string key_;
-  std::string errors_;
 };
 
 TEST_F(RegTool, ImportsAFileAndExportsItBackAsTheEditorWrites) {

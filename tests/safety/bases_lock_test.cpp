@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -26,56 +26,55 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The tool's own machine holds an installed system while one lives, so that
-// the tool's catalogue commands go on to the lock: the sandbox's on Linux,
-// the prefix's under Wine, where one already there is left as it is.
-class SystemForTheTool {
- public:
-  SystemForTheTool() {
-    if (ToolProcess({"list"}).Wait() == 0) return;
-    Import("install.reg", "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Zerode6DO\\Directions]\r\n\"EdBasePath\"=\"" +
-                              Escaped(ScratchFolder() + "\\EDBase") + "\"\r\n");
-    installed_ = true;
+// A machine on which the tool's catalogue commands go on to the lock: the
+// tool's own machine (the sandbox's on Linux, the prefix's under Wine) holds
+// an installed system for the test.
+class BasesLockTest : public ToolMachine<> {
+ protected:
+  void SetUp() override { FreshMachine(); }
+  void TearDown() override {
+    if (installed_) EmptyMachine();
   }
-  ~SystemForTheTool() {
-    if (installed_) Import("uninstall.reg", "[-HKEY_LOCAL_MACHINE\\Software\\Corvane\\Zerode6DO]\r\n");
+  void InstallSystemForTheTool() {
+    ExpectEmptyMachine();
+    if (HasFatalFailure()) return;
+    installed_ = true;
+    ImportKeys("install.reg", "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Zerode6DO\\Directions]\r\n\"EdBasePath\"=" +
+                                  RegString(ScratchFolder() + "\\EDBase") + "\r\n");
   }
 
  private:
-  static std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out;
-  }
-  static void Import(const std::string& name, const std::string& keys) {
-    const std::string path = ScratchFolderNative() + "/" + name;
-    std::ofstream(path, std::ios::binary) << "REGEDIT4\r\n\r\n" << keys;
-    EXPECT_EQ(ToolProcess({"reg", "import", path}).Wait(), 0) << name;
-  }
   bool installed_ = false;
 };
 
-TEST(BasesLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
-  FreshMachine();
-  SystemForTheTool system;
+const std::string kNotice = "waiting for another program's change to the bases";
+
+TEST_F(BasesLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
+  ASSERT_NO_FATAL_FAILURE(InstallSystemForTheTool());
   std::unique_ptr<ToolProcess> tool;
   {
     platform::BasesLock lock;
     ASSERT_EQ(lock.Status(), S_OK);
     // Removing the system base takes the lock before it is refused, and
-    // changes nothing wherever the tool runs.
-    tool = std::make_unique<ToolProcess>(std::vector<std::string>{"remove", "0"});
+    // changes nothing wherever the tool runs. The tool's notice, given once
+    // it has waited a while, shows it waiting; by then it has said nothing
+    // else and has not ended.
+    tool = std::make_unique<ToolProcess>(std::vector<std::string>{"remove", "0"}, std::string(), true);
     ASSERT_TRUE(tool->Started());
-    std::this_thread::sleep_for(1500ms);
+    const std::string said = tool->ErrorsUntil(kNotice);
+    ASSERT_NE(said.find(kNotice), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.find(kNotice) + kNotice.size()).find_first_not_of(".\r\n"), std::string::npos)
+        << "the tool went on while the lock was held: " << said;
     EXPECT_FALSE(tool->Ended()) << "the tool went on while the lock was held";
   }
-  EXPECT_EQ(tool->Wait(), 1);
+  // Released, it goes on to the refusal.
+  const std::string rest = tool->ErrorsToEnd();
+  EXPECT_EQ(tool->Wait(), 1) << rest;
+  EXPECT_FALSE(rest.empty()) << "the tool said nothing after its wait";
 }
 
-TEST(BasesLockTest, TheToolTellsOfItsWaitAndGoesOn) {
-  FreshMachine();
-  SystemForTheTool system;
-  const std::string notice = "waiting for another program's change to the bases";
+TEST_F(BasesLockTest, TheToolTellsOfItsWaitAndGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(InstallSystemForTheTool());
   std::unique_ptr<ToolProcess> tool;
   {
     platform::BasesLock lock;
@@ -83,18 +82,17 @@ TEST(BasesLockTest, TheToolTellsOfItsWaitAndGoesOn) {
     tool = std::make_unique<ToolProcess>(std::vector<std::string>{"remove", "0"}, std::string(), true);
     ASSERT_TRUE(tool->Started());
     // Read until the tool has said it: it is waiting, and still running.
-    const std::string said = tool->ErrorsUntil(notice);
-    EXPECT_NE(said.find(notice), std::string::npos) << said;
+    const std::string said = tool->ErrorsUntil(kNotice);
+    EXPECT_NE(said.find(kNotice), std::string::npos) << said;
     EXPECT_FALSE(tool->Ended()) << "the tool went on while the lock was held";
   }
   // Released, it goes on: the system base is refused as ever.
   const std::string rest = tool->ErrorsToEnd();
   EXPECT_EQ(tool->Wait(), 1) << rest;
-  EXPECT_EQ(rest.find(notice), std::string::npos) << "told once";
+  EXPECT_EQ(rest.find(kNotice), std::string::npos) << "told once";
 }
 
-TEST(BasesLockTest, EveryLocalUserCanTakeIt) {
-  FreshMachine();
+TEST_F(BasesLockTest, EveryLocalUserCanTakeIt) {
   platform::BasesLock lock;
   ASSERT_EQ(lock.Status(), S_OK);
 #if defined(_WIN32)
@@ -132,8 +130,7 @@ TEST(BasesLockTest, EveryLocalUserCanTakeIt) {
 #endif
 }
 
-TEST(BasesLockTest, TheHoldingThreadTakesItAgainAndOthersWait) {
-  FreshMachine();
+TEST_F(BasesLockTest, TheHoldingThreadTakesItAgainAndOthersWait) {
   std::atomic<bool> taken{false};
   std::thread other;
   {

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "platform/variant.h"
+#include "tests/support/edit_machine.h"
 #include "tests/support/engine_setup.h"
 #include "tests/support/kill_at_sync.h"
 #include "tests/support/object_helpers.h"
@@ -16,23 +17,6 @@ namespace {
 
 platform::FileSystem& Files() { return platform::SystemFileSystem(); }
 
-void Write(const std::string& path, const std::string& text) {
-  auto writer = Files().OpenWrite(path);
-  ASSERT_TRUE(writer) << path;
-  ASSERT_TRUE(writer->Write(text.data(), text.size()));
-  ASSERT_TRUE(writer->Finish());
-}
-
-std::string Read(const std::string& path) {
-  auto reader = Files().OpenRead(path);
-  if (!reader) return "<unreadable>";
-  std::string text;
-  char buffer[4096];
-  std::size_t done = 0;
-  while (reader->Read(buffer, sizeof buffer, &done) && done > 0) text.append(buffer, done);
-  return text;
-}
-
 void Collect(const std::string& folder, std::map<std::string, std::string>& files) {
   for (const platform::FolderEntry& entry : Files().ListFolder(folder + "\\*.*")) {
     if (entry.name == "." || entry.name == "..") continue;
@@ -40,7 +24,7 @@ void Collect(const std::string& folder, std::map<std::string, std::string>& file
       files[entry.fullPath + "\\"] = "<folder>";
       Collect(entry.fullPath, files);
     } else {
-      files[entry.fullPath] = Read(entry.fullPath);
+      files[entry.fullPath] = ReadFile(entry.fullPath);
     }
   }
 }
@@ -95,12 +79,12 @@ void SafetyMachine::Seed() {
        {kernel_, SystemFolder(), SystemFolder() + "\\er", SystemFolder() + "\\re", SystemFiles(),
         SystemFiles() + "\\er", SystemFiles() + "\\re", BasesFolder(), BasesFolder() + "\\er", BasesFolder() + "\\re"})
     ASSERT_TRUE(Files().MakeFolder(folder)) << folder;
-  Write(SystemFolder() + "\\er\\gendict.er", "system dictionary er");
-  Write(SystemFolder() + "\\re\\gendict.re", "system dictionary re");
-  Write(SystemFiles() + "\\er\\flex.er", "flex er");
-  Write(SystemFiles() + "\\re\\flex.re", "flex re");
-  Write(BasesFolder() + "\\er\\gendict.er", "default dictionary er");
-  Write(BasesFolder() + "\\re\\gendict.re", "default dictionary re");
+  WriteFile(SystemFolder() + "\\er\\gendict.er", "system dictionary er");
+  WriteFile(SystemFolder() + "\\re\\gendict.re", "system dictionary re");
+  WriteFile(SystemFiles() + "\\er\\flex.er", "flex er");
+  WriteFile(SystemFiles() + "\\re\\flex.re", "flex re");
+  WriteFile(BasesFolder() + "\\er\\gendict.er", "default dictionary er");
+  WriteFile(BasesFolder() + "\\re\\gendict.re", "default dictionary re");
   SeedSystemBase("Kernel", SystemFolder(), SystemFiles(),
                  {{"EngRus", "English-Russian", "er", "1A", "General ER", -1},
                   {"RusEng", "Russian-English", "re", "1B", "General RE", -1}});
@@ -113,8 +97,8 @@ void SafetyMachine::Seed() {
     const std::string folder = FolderOf(uuid);
     ASSERT_TRUE(Files().MakeFolder(folder));
     ASSERT_TRUE(Files().MakeFolder(folder + "\\" + prefix));
-    Write(folder + "\\" + prefix + "\\gendict." + prefix, std::string("own dictionary ") + prefix);
-    Write(folder + "\\" + prefix + "\\flex." + prefix, std::string("flex ") + prefix);
+    WriteFile(folder + "\\" + prefix + "\\gendict." + prefix, std::string("own dictionary ") + prefix);
+    WriteFile(folder + "\\" + prefix + "\\flex." + prefix, std::string("flex ") + prefix);
     const bool er = std::string(prefix) == "er";
     SeedBase(isPublic, uuid, isPublic ? "Pub" : "Priv", folder,
              {{er ? "EngRus" : "RusEng", er ? "English-Russian" : "Russian-English", prefix, er ? "1A" : "1B",
@@ -130,7 +114,7 @@ std::map<std::string, std::string> SafetyMachine::SystemFilesNow() const {
   // The default general dictionaries lie in the bases folder.
   for (const char* prefix : {"er", "re"})
     files[BasesFolder() + "\\" + prefix + "\\gendict." + prefix] =
-        Read(BasesFolder() + "\\" + prefix + "\\gendict." + prefix);
+        ReadFile(BasesFolder() + "\\" + prefix + "\\gendict." + prefix);
   return files;
 }
 

@@ -26,7 +26,15 @@ if(NOT ZX_WINDOWS)
              COMMAND zx_test_safety --gtest_filter=Ways/RestoreKilledTest.ListsNoBaseHalfRestored/${way})
     set_tests_properties(safety_restore_killed_${way} PROPERTIES TIMEOUT 600)
   endforeach()
-  set_tests_properties(safety PROPERTIES ENVIRONMENT "GTEST_FILTER=-Commands/KilledCommandTest.*:Ways/RestoreKilledTest.*")
+  # Every changing command killed at every sync, one test for each.
+  foreach(command add_public add_private remove rename add_direction add_direction_gendict remove_direction
+                  set_gendict set_gendict_default move_private move_public)
+    add_test(NAME safety_kill_at_sync_${command}
+             COMMAND zx_test_safety --gtest_filter=Commands/KillAtSyncTest.LeavesEveryListedBaseWhole/${command})
+    set_tests_properties(safety_kill_at_sync_${command} PROPERTIES TIMEOUT 600)
+  endforeach()
+  set_tests_properties(safety PROPERTIES ENVIRONMENT
+                       "GTEST_FILTER=-Commands/KilledCommandTest.*:Ways/RestoreKilledTest.*:Commands/KillAtSyncTest.*")
   add_library(zx_kill_at_sync SHARED ${CMAKE_SOURCE_DIR}/tests/support/kill_at_sync/kill_at_sync.c)
   target_link_libraries(zx_kill_at_sync PRIVATE ${CMAKE_DL_LIBS})
   add_dependencies(zx_test_safety zx_kill_at_sync)

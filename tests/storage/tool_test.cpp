@@ -35,26 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ArchiveToolTest : public StorageMachine {
+class ArchiveToolTest : public ToolRunner<StorageMachine> {
  protected:
   void SetUp() override {
     StorageMachine::SetUp();
     SeedLawBase();
   }
-  // Runs the tool; its exit code, with out_ and err_ holding what it printed.
-  int Run(const std::string& words) {
-    const std::string out = ScratchFolderNative() + "/out.txt", err = ScratchFolderNative() + "/err.txt";
-    const int status = RunCommandLine(ToolCommand() + " " + words, out, err);
-    out_ = ReadAll(out);
-    err_ = ReadAll(err);
-    return status;
-  }
-  std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
 
   // Enough files in "Law" that a save or load of it takes a while.
   void AddManyFiles() {
@@ -86,18 +72,16 @@ class ArchiveToolTest : public StorageMachine {
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
-
-  std::string out_, err_;
 };
 
 TEST_F(ArchiveToolTest, SaveInspectAndLoad) {
   const std::string archive = Native("law.zxa");
-  ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << err_;
+  ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << errors_;
   EXPECT_EQ(out_, "saved base Law (" + kGuidA + ", 7 files) to " + archive + "\n");
-  EXPECT_EQ(err_, "") << "no bar when standard error is no terminal";
+  EXPECT_EQ(errors_, "") << "no bar when standard error is no terminal";
   EXPECT_FALSE(fs::exists(archive + ".saving"));
 
-  ASSERT_EQ(Run("inspect --json " + Quote(archive)), 0) << err_;
+  ASSERT_EQ(Run("inspect --json " + Quote(archive)), 0) << errors_;
   std::string expected = "{\"name\":\"Law\",\"uuid\":\"" + kGuidA +
                          "\",\"directions\":[{\"prefix\":\"er\",\"genDict\":\"Legal\",\"files\":[";
   // The storage lists its children in its own order, which the check below
@@ -119,7 +103,7 @@ TEST_F(ArchiveToolTest, SaveInspectAndLoad) {
   expected += "]},{\"prefix\":\"re\",\"genDict\":\"\",\"files\":[]}],\"ignored\":[]}\n";
   EXPECT_EQ(out_, expected);
 
-  ASSERT_EQ(Run("load " + Quote(archive) + " --user editor"), 0) << err_;
+  ASSERT_EQ(Run("load " + Quote(archive) + " --user editor"), 0) << errors_;
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   ASSERT_EQ(catalogue->State().bases.size(), 3u);
   const catalogue::BaseRecord& loaded = catalogue->State().bases[2];
@@ -131,26 +115,26 @@ TEST_F(ArchiveToolTest, SaveInspectAndLoad) {
 
 TEST_F(ArchiveToolTest, FailedSaveLeavesTheEarlierArchive) {
   const std::string archive = Native("law.zxa");
-  ASSERT_EQ(Run("save 1 " + Quote(archive)), 0) << err_;
-  const std::string before = ReadAll(archive);
+  ASSERT_EQ(Run("save 1 " + Quote(archive)), 0) << errors_;
+  const std::string before = ReadNative(archive);
   // A name longer than an element name may be: the save fails half-way.
   WriteFile(LawFolder() + "\\er\\a-file-name-longer-than-thirty-one.txt", "x");
   EXPECT_EQ(Run("save Law " + Quote(archive)), 1);
-  EXPECT_NE(err_.find("cannot save base Law to " + archive), std::string::npos) << err_;
-  EXPECT_EQ(ReadAll(archive), before);
+  EXPECT_NE(errors_.find("cannot save base Law to " + archive), std::string::npos) << errors_;
+  EXPECT_EQ(ReadNative(archive), before);
   EXPECT_FALSE(fs::exists(archive + ".saving"));
 
   EXPECT_EQ(Run("save Nobody " + Quote(archive)), 1);
-  EXPECT_NE(err_.find("Nobody"), std::string::npos) << err_;
+  EXPECT_NE(errors_.find("Nobody"), std::string::npos) << errors_;
   EXPECT_EQ(Run("save Law"), 2);
-  EXPECT_EQ(ReadAll(archive), before);
+  EXPECT_EQ(ReadNative(archive), before);
 }
 
 TEST_F(ArchiveToolTest, OneFileCarriesSeveralBasesInStorages) {
   SeedBase(false, kGuidB, "Bare", FolderOf(kGuidB), {});
   const std::string file = Native("several.cfb");
-  ASSERT_EQ(Run("save Law " + Quote(file) + " --storage first"), 0) << err_;
-  ASSERT_EQ(Run("save Bare " + Quote(file) + " --storage second"), 0) << err_;
+  ASSERT_EQ(Run("save Law " + Quote(file) + " --storage first"), 0) << errors_;
+  ASSERT_EQ(Run("save Bare " + Quote(file) + " --storage second"), 0) << errors_;
   ComPtr<IStorage> root = OpenFile(ScratchFolder() + "\\several.cfb");
   ASSERT_TRUE(root);
   EXPECT_EQ(SortedNames(root.Get()), (std::vector<std::string>{"first", "second"}));
@@ -174,7 +158,7 @@ TEST_F(ArchiveToolTest, OneFileCarriesSeveralBasesInStorages) {
 
 TEST_F(ArchiveToolTest, InspectShowsWhatAReaderPassesOverAndRefusals) {
   EXPECT_EQ(Run("inspect " + Quote(Native("missing.zxa"))), 1);
-  EXPECT_NE(err_.find("missing.zxa as an archive of a base: there is no such file"), std::string::npos) << err_;
+  EXPECT_NE(errors_.find("missing.zxa as an archive of a base: there is no such file"), std::string::npos) << errors_;
   WriteFile(ScratchFolder() + "\\text.zxa", "plain text");
   EXPECT_EQ(Run("inspect " + Quote(Native("text.zxa"))), 1);
 
@@ -190,7 +174,7 @@ TEST_F(ArchiveToolTest, InspectShowsWhatAReaderPassesOverAndRefusals) {
     MakeStorage(er.Get(), "nested");
     PutStream(root.Get(), "Extra", "x");
   }
-  ASSERT_EQ(Run("inspect " + Quote(Native("odd.zxa"))), 0) << err_;
+  ASSERT_EQ(Run("inspect " + Quote(Native("odd.zxa"))), 0) << errors_;
   EXPECT_NE(out_.find("direction de  general dictionary \"German\"  (not on this machine: passed over)"),
             std::string::npos)
       << out_;
@@ -201,13 +185,13 @@ TEST_F(ArchiveToolTest, InspectShowsWhatAReaderPassesOverAndRefusals) {
     EXPECT_NE(out_.find(ignored), std::string::npos) << ignored << "\n" << out_;
 
   EXPECT_EQ(Run("load " + Quote(Native("odd.zxa"))), 1);
-  EXPECT_NE(err_.find("would not stay inside its direction's folder"), std::string::npos) << err_;
+  EXPECT_NE(errors_.find("would not stay inside its direction's folder"), std::string::npos) << errors_;
 }
 
 TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
   const std::string archive = Native("law.zxa");
-  ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << err_;
-  const std::string before = ReadAll(archive);
+  ASSERT_EQ(Run("save Law " + Quote(archive)), 0) << errors_;
+  const std::string before = ReadNative(archive);
   AddManyFiles();
   const pid_t child = StartTool({"save", "Law", archive, "--quiet"});
   ASSERT_GE(child, 0);
@@ -219,16 +203,16 @@ TEST_F(ArchiveToolTest, InterruptedSaveStopsAndKeepsTheEarlierArchive) {
     if (waitpid(child, &status, WNOHANG) == child) FAIL() << "the save ended before it began writing";
   }
   EXPECT_EQ(Interrupt(child), 130);
-  EXPECT_NE(ReadAll(ScratchFolderNative() + "/err.txt").find("save stopped; " + archive + " is unchanged"),
+  EXPECT_NE(ReadNative(ScratchFolderNative() + "/err.txt").find("save stopped; " + archive + " is unchanged"),
             std::string::npos);
-  EXPECT_EQ(ReadAll(archive), before);
+  EXPECT_EQ(ReadNative(archive), before);
   EXPECT_FALSE(fs::exists(archive + ".saving"));
 }
 
 TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
   AddManyFiles();
   const std::string archive = Native("law.zxa");
-  ASSERT_EQ(Run("save Law " + Quote(archive) + " --quiet"), 0) << err_;
+  ASSERT_EQ(Run("save Law " + Quote(archive) + " --quiet"), 0) << errors_;
   const std::vector<std::string> before = BaseFolders();
   const std::size_t listed = NewCatalogue()->State().bases.size();
   const pid_t child = StartTool({"load", archive, "--user", "anna", "--quiet"});
@@ -246,7 +230,7 @@ TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
   }
   ASSERT_TRUE(restoring);
   EXPECT_EQ(Interrupt(child), 130);
-  const std::string said = ReadAll(ScratchFolderNative() + "/err.txt");
+  const std::string said = ReadNative(ScratchFolderNative() + "/err.txt");
   EXPECT_NE(said.find("load stopped after "), std::string::npos) << said;
   EXPECT_NE(said.find("the partly restored base was removed, nothing was added"), std::string::npos) << said;
   // Nothing added: no base listed, no folder left.
@@ -262,8 +246,8 @@ TEST_F(ArchiveToolTest, InterruptedLoadRemovesThePartlyRestoredBase) {
 TEST_F(ArchiveToolTest, SavingIntoAStorageNeverDestroysWhatItHeld) {
   SeedBase(false, kGuidB, "Bare", FolderOf(kGuidB), {});
   const std::string file = Native("several.cfb");
-  ASSERT_EQ(Run("save Law " + Quote(file) + " --storage M1"), 0) << err_;
-  ASSERT_EQ(Run("save Bare " + Quote(file) + " --storage M2"), 0) << err_;
+  ASSERT_EQ(Run("save Law " + Quote(file) + " --storage M1"), 0) << errors_;
+  ASSERT_EQ(Run("save Bare " + Quote(file) + " --storage M2"), 0) << errors_;
   // What a reader of the file finds: every element's path and bytes.
   const auto tree = [&] {
     std::map<std::string, std::string> found;
@@ -317,11 +301,11 @@ TEST_F(ArchiveToolTest, SavingIntoAStorageNeverDestroysWhatItHeld) {
 
   // A save that fails part-way (a name longer than an element name may be)
   // leaves the file as it was, byte for byte.
-  const std::string whole = ReadAll(file);
+  const std::string whole = ReadNative(file);
   WriteFile(LawFolder() + "\\er\\a-file-name-longer-than-thirty-one.txt", "x");
   EXPECT_EQ(Run("save Law " + Quote(file) + " --storage M1"), 1);
-  EXPECT_NE(err_.find("is as it was"), std::string::npos) << err_;
-  EXPECT_EQ(ReadAll(file), whole);
+  EXPECT_NE(errors_.find("is as it was"), std::string::npos) << errors_;
+  EXPECT_EQ(ReadNative(file), whole);
   EXPECT_FALSE(fs::exists(file + ".saving"));
 }
 
@@ -329,17 +313,17 @@ TEST_F(ArchiveToolTest, SavingIntoAStorageNeverDestroysWhatItHeld) {
 // such a name fails before it writes anything, naming the file.
 TEST_F(ArchiveToolTest, ASaveNeverWritesWhatAReaderRefuses) {
   const std::string archive = Native("law.zxa");
-  ASSERT_EQ(Run("save Law " + Quote(archive) + " --storage M1"), 0) << err_;
-  const std::string before = ReadAll(archive);
+  ASSERT_EQ(Run("save Law " + Quote(archive) + " --storage M1"), 0) << errors_;
+  const std::string before = ReadNative(archive);
   // "?" is a plain byte to Linux; no reader takes it as a file name.
   std::ofstream(platform::NativePath(LawFolder() + "\\er") + "/notes?.txt") << "notes";
   for (const std::string& storage : {std::string(), std::string(" --storage M1"), std::string(" --storage M2")}) {
     SCOPED_TRACE(storage);
     EXPECT_EQ(Run("save Law " + Quote(archive) + storage), 1);
-    EXPECT_NE(err_.find("the file er\\notes?.txt has a name that no reader of the archive takes"),
+    EXPECT_NE(errors_.find("the file er\\notes?.txt has a name that no reader of the archive takes"),
               std::string::npos)
-        << err_;
-    EXPECT_EQ(ReadAll(archive), before);
+        << errors_;
+    EXPECT_EQ(ReadNative(archive), before);
     EXPECT_EQ(Run("save Law " + Quote(Native("new.zxa")) + storage), 1);
     EXPECT_FALSE(fs::exists(Native("new.zxa")));
     EXPECT_FALSE(fs::exists(Native("new.zxa.saving")));

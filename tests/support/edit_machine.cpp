@@ -57,6 +57,16 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(writer->Finish());
 }
 
+std::string ReadFile(const std::string& path) {
+  std::unique_ptr<platform::FileReader> reader = platform::SystemFileSystem().OpenRead(path);
+  if (!reader) return "<unreadable>";
+  std::string bytes;
+  char buffer[4096];
+  std::size_t done = 0;
+  while (reader->Read(buffer, sizeof buffer, &done) && done > 0) bytes.append(buffer, done);
+  return bytes;
+}
+
 bool FileExists(const std::string& path) { return platform::SystemFileSystem().FileExists(path); }
 
 namespace {

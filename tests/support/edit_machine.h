@@ -41,6 +41,8 @@ class EditMachine : public ::testing::Test {
 
 // Files and folders, through the build's own file layer.
 void WriteFile(const std::string& path, const std::string& bytes);
+// The bytes of a file; "<unreadable>" when it cannot be opened.
+std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 // Everything below a folder by its path inside it: each file ("er\\a.txt")
 // with its bytes, each folder ("er\\") with none.

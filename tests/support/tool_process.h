@@ -8,6 +8,7 @@
 
 #include "platform/platform_root.h"
 #include "platform/strings.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/tool_run.h"
 
 #include <vector>
@@ -53,6 +54,89 @@ inline std::string ToolCommand() {
 #endif
 }
 
+// A test that runs the tool to its end, and the scratch files it hands the
+// tool or reads back; Base is the test's own fixture.
+template <class Base = ::testing::Test>
+class ToolRunner : public Base {
+ public:
+  // A file of this program's scratch folder as the host names it (a POSIX
+  // path on Linux, which the tool turns into a Z: path itself), its bytes
+  // written, and read back (empty when it is missing).
+  static std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
+  static void Write(const std::string& name, const std::string& bytes) { WriteNative(Native(name), bytes); }
+  static std::string Read(const std::string& name) { return ReadNative(Native(name)); }
+
+  // Runs the tool with the rest of its command line (words quoted where
+  // needed); its exit code, with what it wrote in out_ and errors_ and in
+  // the files NAME-out.txt and NAME-err.txt (emptied before it starts, so
+  // that they can be read while it runs).
+  int Run(const std::string& words, const std::string& name = "run") {
+    return RunLine(ToolCommand() + " " + words, name);
+  }
+  // The same for a whole command line (on Linux as a shell runs it).
+  int RunLine(const std::string& line, const std::string& name = "run") {
+    const std::string outFile = name + "-out.txt", errFile = name + "-err.txt";
+    Write(outFile, "");
+    Write(errFile, "");
+    const int status = RunCommandLine(line, Native(outFile), Native(errFile));
+    out_ = Read(outFile);
+    errors_ = Read(errFile);
+    return status;
+  }
+  bool Says(const std::string& text) const { return out_.find(text) != std::string::npos; }
+  bool Complains(const std::string& text) const { return errors_.find(text) != std::string::npos; }
+
+  // The keys of a registry file (what follows its REGEDIT4 header) written
+  // into the tool's machine by the tool's own import.
+  void ImportKeys(const std::string& name, const std::string& keys) {
+    Write(name, "REGEDIT4\r\n\r\n" + keys);
+    ASSERT_EQ(Run("reg import " + Quote(Native(name))), 0) << name << ": " << errors_;
+  }
+
+  std::string out_;
+  std::string errors_;
+};
+
+// The tool's machine for a test: empty when the test begins, and emptied of
+// the system's and the bases' keys when it ends. On Linux it is the
+// sandbox's root; under Wine the build prefix's registry, the tests' alone:
+// a system found there was left by a run that did not finish, and is left
+// as found for a look, and the test fails rather than pass untested.
+template <class Base = ::testing::Test>
+class ToolMachine : public ToolRunner<Base> {
+ public:
+  // Fails the test when the tool's machine holds a system already.
+  void ExpectEmptyMachine() {
+    if (this->Run("list --json") == 0) {
+      foundMachine_ = true;
+      FAIL() << "the tool's machine holds a system already, left by an earlier run; remove the Windows build's "
+                "wineprefix to start again";
+    }
+    ASSERT_TRUE(this->Complains("holds no installed system")) << this->errors_;
+  }
+  // The system base "Kernel" with its folder and system files' folder and
+  // the direction EngRus (er, 0x1A), through the tool's import.
+  void SeedKernel(const std::string& systemFolder, const std::string& systemFiles) {
+    const std::string system = "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Zerode6DO";
+    this->ImportKeys("seed.reg", system + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" + system + "\\Directions]\r\n\"EdBasePath\"=" +
+                               RegString(systemFolder) + "\r\n\"Path\"=" + RegString(systemFiles) + "\r\n\r\n" +
+                               system +
+                               "\\Directions\\EngRus]\r\n\"Name\"=\"English-Russian\"\r\n\"Prefix\"=\"er\"\r\n"
+                               "\"DirID\"=\"1A\"\r\n");
+  }
+  // Removes what the tests write into the tool's machine; nothing when the
+  // machine was found holding a system.
+  void EmptyMachine() {
+    if (foundMachine_) return;
+    this->Write("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
+                               "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
+    this->Run("reg import " + Quote(this->Native("cleanup.reg")));
+  }
+
+ private:
+  bool foundMachine_ = false;
+};
+
 // The tool running as a process of its own, started with its command words
 // (in this program's platform root on Linux), its output thrown away (on
 // Linux its errors into errorsFile when one is named); with readErrors its
@@ -66,8 +150,6 @@ class ToolProcess {
     (void)errorsFile;
     std::string line = ToolCommand();
     for (const std::string& word : words) line += " " + Quote(word);
-    // Wide, so that words the ANSI code page lacks reach the tool.
-    std::u16string wide = platform::ToUtf16(line);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     HANDLE writeEnd = nullptr;
@@ -84,12 +166,9 @@ class ToolProcess {
       startup.hStdError = writeEnd;
     }
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, readErrors ? TRUE : FALSE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+    if (StartProgram(line, startup, readErrors, info)) {
       CloseHandle(info.hThread);
       process_ = info.hProcess;
-    } else {
-      ADD_FAILURE() << "cannot start " << line << ": " << LastErrorText();
     }
     if (writeEnd) CloseHandle(writeEnd);
 #else
@@ -141,7 +220,7 @@ class ToolProcess {
     while (text.empty() || read.find(text) == std::string::npos) {
 #if defined(_WIN32)
       DWORD got = 0;
-      if (!errors_ || !ReadFile(errors_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+      if (!errors_ || !::ReadFile(errors_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
 #else
       if (errors_ < 0) break;
       const ssize_t got = ReadSome(buffer, sizeof buffer);

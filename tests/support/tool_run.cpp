@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,10 @@ namespace zx::test {
 std::string ReadNative(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteNative(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 #if defined(_WIN32)
@@ -63,6 +68,27 @@ class InheritedFile {
 
 }  // namespace
 
+bool StartProgram(const std::string& line, STARTUPINFOW& startup, bool inheritHandles, PROCESS_INFORMATION& started) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    // CreateProcessW may write into the line it is given.
+    std::u16string wide = platform::ToUtf16(line);
+    if (CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started))
+      return true;
+    // Under Wine on a loaded machine the new process now and then ends
+    // before its start is complete, before any code of the program has run;
+    // that start alone is tried again, and said.
+    if (GetLastError() == ERROR_INTERNAL_ERROR && attempt < kAttempts) {
+      std::fprintf(stderr, "the system could not complete the start of %s: %s; starting it again\n", line.c_str(),
+                   LastErrorText().c_str());
+      continue;
+    }
+    ADD_FAILURE() << "cannot start " << line << ": " << LastErrorText();
+    return false;
+  }
+}
+
 int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath) {
   const InheritedFile input("NUL", GENERIC_READ, OPEN_EXISTING);
   const InheritedFile output(outPath, GENERIC_WRITE, CREATE_ALWAYS);
@@ -74,14 +100,8 @@ int RunCommandLine(const std::string& line, const std::string& outPath, const st
   startup.hStdInput = input.Get();
   startup.hStdOutput = output.Get();
   startup.hStdError = errors.Get();
-  // CreateProcessW may write into the line it is given.
-  std::u16string wide = platform::ToUtf16(line);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << line << ": " << LastErrorText();
-    return -1;
-  }
+  if (!StartProgram(line, startup, true, process)) return -1;
   CloseHandle(process.hThread);
   DWORD code = 0;
   const bool ended = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&

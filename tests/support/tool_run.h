@@ -4,6 +4,10 @@
 
 #include <string>
 
+#if defined(_WIN32)
+#include "platform/com.h"
+#endif
+
 namespace zx::test {
 
 // Runs the command line to its end with its standard output and error
@@ -22,9 +26,20 @@ namespace zx::test {
 int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath);
 
 // The bytes of the file at the native path; empty when it cannot be read.
+// WriteNative makes the file or empties it first.
 std::string ReadNative(const std::string& path);
+void WriteNative(const std::string& path, const std::string& bytes);
 
 #if defined(_WIN32)
+// CreateProcessW of the command line (UTF-8) with the start-up information.
+// Under Wine on a loaded machine a new process now and then ends before its
+// start is complete (ERROR_INTERNAL_ERROR), before any code of the program
+// has run: such a start is tried again, up to three starts in all, each
+// retry said on standard error. Any other failure, or the last, fails the
+// running test with the system's reason, and false is answered. What the
+// program does once started is never retried.
+bool StartProgram(const std::string& line, STARTUPINFOW& startup, bool inheritHandles, PROCESS_INFORMATION& started);
+
 // The calling thread's last Win32 error in the system's words, with its
 // number: "The system cannot find the file specified (2)".
 std::string LastErrorText();

@@ -23,55 +23,19 @@
 namespace zx::test {
 namespace {
 
-class UsersToolTest : public UsersMachine {
+class UsersToolTest : public ToolMachine<UsersMachine> {
  protected:
   void SetUp() override {
     FreshMachine();
     kernel_ = ScratchFolder() + "\\Kernel";
     platform::SystemFileSystem().MakeFolder(kernel_);
     platform::SystemFileSystem().MakeFolder(SystemFolder());
-    // Under Wine the tool's machine is the build's prefix, the tests' alone:
-    // a system found there was left by a run that did not finish, and is
-    // left as found for a look; the test fails rather than pass untested.
-    if (Run("list --json") == 0) {
-      foundMachine_ = true;
-      FAIL() << "the tool's machine holds a system already, left by an earlier run; remove the Windows build's "
-                "wineprefix to start again";
-    }
-    ASSERT_TRUE(errors_.find("holds no installed system") != std::string::npos) << errors_;
-    Write("seed.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey + "]\r\n\"NAME\"=\"Kernel\"\r\n\r\n" +
-                          "[HKEY_LOCAL_MACHINE\\" + kSystemKey + "\\Directions]\r\n\"EdBasePath\"=" +
-                          RegString(SystemFolder()) + "\r\n\"Path\"=" + RegString(kernel_ + "\\System") +
-                          "\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kSystemKey +
-                          "\\Directions\\EngRus]\r\n\"Name\"=\"English-Russian\"\r\n\"Prefix\"=\"er\"\r\n"
-                          "\"DirID\"=\"1A\"\r\n");
-    ASSERT_EQ(Run("reg import " + Quote(Native("seed.reg"))), 0) << errors_;
+    ExpectEmptyMachine();
+    if (HasFatalFailure()) return;
+    SeedKernel(SystemFolder(), kernel_ + "\\System");
   }
-  void TearDown() override {
-    if (foundMachine_) return;
-    Write("cleanup.reg", "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Corvane]\r\n\r\n"
-                         "[-HKEY_CURRENT_USER\\Software\\Corvane]\r\n");
-    Run("reg import " + Quote(Native("cleanup.reg")));
-  }
+  void TearDown() override { EmptyMachine(); }
 
-  static std::string Native(const std::string& name) { return ScratchFolderNative() + "/" + name; }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Native(name), std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Runs the tool with its output in NAME-out.txt and NAME-err.txt.
-  int Run(const std::string& words, const std::string& name = "run") {
-    const std::string outFile = name + "-out.txt";
-    const std::string errFile = name + "-err.txt";
-    Write(errFile, "");
-    const int status = RunCommandLine(ToolCommand() + " " + words, Native(outFile), Native(errFile));
-    out_ = Read(outFile);
-    errors_ = Read(errFile);
-    return status;
-  }
   // Whether the file comes to hold the text within a minute: what the tool
   // says while it waits, read as it is written.
   static bool WaitForText(const std::string& name, const std::string& text) {
@@ -82,15 +46,6 @@ class UsersToolTest : public UsersMachine {
     }
     return true;
   }
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    std::unique_ptr<platform::FileWriter> writer = platform::SystemFileSystem().OpenWrite(path);
-    ASSERT_TRUE(writer && writer->Write(bytes.data(), bytes.size()) && writer->Finish());
-  }
-  bool Says(const std::string& text) const { return out_.find(text) != std::string::npos; }
-
-  std::string out_;
-  std::string errors_;
-  bool foundMachine_ = false;
 };
 
 TEST_F(UsersToolTest, UsersShowsBothListsAndMakesNothing) {
