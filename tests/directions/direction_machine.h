@@ -11,6 +11,7 @@
 #include "component/catalogue_object.h"
 #include "platform/activation.h"
 #include "platform/files.h"
+#include "tests/support/edit_machine.h"
 #include "tests/support/engine_setup.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/object_helpers.h"
@@ -20,30 +21,12 @@ namespace zx::test {
 
 inline const std::string kPublicUuid = "{AAAAAAAA-1111-2222-3333-000000000001}";
 inline const std::string kPrivateUuid = "{BBBBBBBB-1111-2222-3333-000000000002}";
-inline const std::string kBasesKey = catalogue::layout::kBasesKey;
 inline const std::string kSystemDirections = "Software\\Corvane\\Zerode6DO\\Directions";
 
 inline std::string BaseKey(const std::string& uuid) { return kBasesKey + "\\" + uuid; }
 inline std::string DirectionsKey(const std::string& uuid) { return BaseKey(uuid) + "\\Directions"; }
 
 inline platform::FileSystem& Files() { return platform::SystemFileSystem(); }
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  auto writer = Files().OpenWrite(path);
-  ASSERT_TRUE(writer) << path;
-  ASSERT_TRUE(writer->Write(text.data(), text.size()));
-  ASSERT_TRUE(writer->Finish());
-}
-
-inline std::string ReadFile(const std::string& path) {
-  auto reader = Files().OpenRead(path);
-  if (!reader) return "<missing>";
-  std::string text;
-  char buffer[4096];
-  std::size_t done = 0;
-  while (reader->Read(buffer, sizeof buffer, &done) && done > 0) text.append(buffer, done);
-  return text;
-}
 
 inline std::string EngineData(const char* name) { return SourcePath(std::string("tests\\data\\engine\\") + name); }
 
