@@ -2,6 +2,7 @@
 // that a second open, in this process or another, sees the file in use.
 #if !defined(_WIN32)
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/compound/backing.h"
 #include "platform/compound/status.h"
@@ -156,18 +158,66 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
   return S_OK;
 }
 
+namespace {
+
+// Whether name is leaf's side file: leaf, ".~zx", the process number, "-"
+// and the count.
+bool IsSideFileOf(const std::string& name, const std::string& leaf) {
+  const std::string start = leaf + ".~zx";
+  if (name.compare(0, start.size(), start) != 0) return false;
+  const std::string rest = name.substr(start.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return false;
+  return rest.find_first_not_of("0123456789-") == std::string::npos && rest.find('-', dash + 1) == std::string::npos;
+}
+
+// Whether the descriptor's file is still the one at path.
+bool StillAt(int fd, const std::string& path) {
+  struct stat held;
+  struct stat named;
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// Removes the side files of path that a process ended before it renamed
+// them left: a side file is locked for as long as its maker lives, so one
+// that can be locked is nobody's.
+void RemoveLeftSideFiles(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::vector<std::string> found;
+  platform::FolderListing listing(folder.c_str());
+  if (listing.IsOpen())
+    while (const dirent* entry = listing.Next())
+      if (IsSideFileOf(entry->d_name, leaf)) found.push_back(folder + "/" + entry->d_name);
+  for (const std::string& side : found) {
+    const platform::Descriptor fd(::open(side.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.IsOpen() || !IsRegularFile(fd.Get()) || !Lock(fd.Get(), Sharing::kExclusive)) continue;
+    if (StillAt(fd.Get(), side)) ::unlink(side.c_str());
+  }
+}
+
+}  // namespace
+
 HRESULT CreateSideFile(const std::string& path, std::unique_ptr<Backing>* out) {
   static std::atomic<unsigned> counter{0};
-  const std::string side = path + ".~zx" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  platform::Descriptor fd(::open(side.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.IsOpen()) return OpenStatus(errno, side);
-  if (!Lock(fd.Get(), Sharing::kExclusive)) {
-    fd.Close();
-    ::unlink(side.c_str());
-    return STG_E_SHAREVIOLATION;
+  RemoveLeftSideFiles(path);
+  // A file made here can be taken for a left one between its making and its
+  // lock; it is then made again under the next name.
+  for (int attempt = 0;; ++attempt) {
+    const std::string side = path + ".~zx" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    platform::Descriptor fd(::open(side.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.IsOpen()) return OpenStatus(errno, side);
+    if (Lock(fd.Get(), Sharing::kExclusive) && StillAt(fd.Get(), side)) {
+      *out = std::make_unique<File>(std::move(fd), side);
+      return S_OK;
+    }
+    if (attempt == 8) {
+      if (StillAt(fd.Get(), side)) ::unlink(side.c_str());
+      return STG_E_SHAREVIOLATION;
+    }
   }
-  *out = std::make_unique<File>(std::move(fd), side);
-  return S_OK;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }

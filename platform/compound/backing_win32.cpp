@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/compound/backing.h"
 #include "platform/compound/status.h"
@@ -106,6 +107,36 @@ std::unique_ptr<Backing> Owning(HANDLE handle) {
   return file;
 }
 
+// Removes the side files of the file at wide that a process ended before it
+// renamed them left: a side file is held without sharing for as long as its
+// maker lives, so one that can be deleted is nobody's.
+void RemoveLeftSideFiles(const std::wstring& wide) {
+  const std::size_t slash = wide.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : wide.substr(0, slash + 1);
+  const std::wstring leaf = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+  const std::wstring start = leaf + L".~zx";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((wide + L".~zx*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  // The search is closed also when memory runs out on the way.
+  struct Closer {
+    HANDLE search;
+    ~Closer() { FindClose(search); }
+  } closer{search};
+  std::vector<std::wstring> sides;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0) continue;
+    const std::wstring rest = name.substr(start.size());
+    const std::size_t dash = rest.find(L'-');
+    if (dash == 0 || dash == std::wstring::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of(L"0123456789-") != std::wstring::npos || rest.find(L'-', dash + 1) != std::wstring::npos)
+      continue;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) sides.push_back(folder + name);
+  } while (FindNextFileW(search, &found));
+  for (const std::wstring& side : sides) DeleteFileW(side.c_str());
+}
+
 }  // namespace
 
 HRESULT OpenFileBacking(const std::string& path, Access access, Sharing sharing, std::unique_ptr<Backing>* out) {
@@ -131,6 +162,7 @@ HRESULT ReplaceFileBacking(const std::string& path, const std::vector<std::uint8
     if (probe == INVALID_HANDLE_VALUE) return E_FAIL;
     CloseHandle(probe);
   }
+  RemoveLeftSideFiles(wide);
   static std::atomic<unsigned> counter{0};
   const std::wstring side = wide + L".~zx" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
   HANDLE handle = Open(side, Access::kReadWrite, Sharing::kExclusive, CREATE_NEW);

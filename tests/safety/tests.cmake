@@ -33,8 +33,14 @@ if(NOT ZX_WINDOWS)
              COMMAND zx_test_safety --gtest_filter=Commands/KillAtSyncTest.LeavesEveryListedBaseWhole/${command})
     set_tests_properties(safety_kill_at_sync_${command} PROPERTIES TIMEOUT 600)
   endforeach()
+  # A backup, a save and a save into a storage killed at every sync.
+  foreach(command backup save save_storage)
+    add_test(NAME safety_file_killed_${command}
+             COMMAND zx_test_safety --gtest_filter=Files/FileKilledTest.LeavesTheEarlierFileOrTheNewOneWhole/${command})
+    set_tests_properties(safety_file_killed_${command} PROPERTIES TIMEOUT 600)
+  endforeach()
   set_tests_properties(safety PROPERTIES ENVIRONMENT
-                       "GTEST_FILTER=-Commands/KilledCommandTest.*:Ways/RestoreKilledTest.*:Commands/KillAtSyncTest.*")
+                       "GTEST_FILTER=-Commands/KilledCommandTest.*:Ways/RestoreKilledTest.*:Commands/KillAtSyncTest.*:Files/FileKilledTest.*")
   add_library(zx_kill_at_sync SHARED ${CMAKE_SOURCE_DIR}/tests/support/kill_at_sync/kill_at_sync.c)
   target_link_libraries(zx_kill_at_sync PRIVATE ${CMAKE_DL_LIBS})
   add_dependencies(zx_test_safety zx_kill_at_sync)
