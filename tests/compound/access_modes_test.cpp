@@ -2,6 +2,10 @@
 // share-exclusive access means for files and elements.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/compound/storage_api.h"
 #include "tests/support/sandbox.h"
 
@@ -231,6 +235,29 @@ TEST_P(AccessModes, CommitIsAcceptedInDirectMode) {
   ASSERT_EQ(root->Stat(&stat, STATFLAG_NONAME), S_OK);
   EXPECT_EQ(stat.type, STGTY_STORAGE);
   EXPECT_EQ(stat.grfMode, kWrite);  // STGM_CREATE dropped
+}
+
+// A file made in place of another is written beside it first; the side
+// files that a process ended before its rename left are removed by the next
+// making of the file, while one that a live writer holds and files of other
+// names stay.
+TEST(SideFiles, MakingAFileRemovesOnlyTheSideFilesNobodyHolds) {
+  const std::string path = NewPath("sides");
+  const std::string left = path + ".~zx1-0";
+  const std::string held = path + ".~zx2-0";
+  const std::vector<std::string> others = {path + ".~zxnotes", path + ".~zx1-2-3", path + ".~zx-4"};
+  WriteFileBytes(Native(left), {1, 2, 3});
+  for (const std::string& other : others) WriteFileBytes(Native(other), {4});
+  ComPtr<IStorage> holder;
+  ASSERT_EQ(Engine().create(held, kCreate, holder.Put()), S_OK);
+  for (int round = 0; round < 2; ++round) {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(Engine().create(path, kCreate, root.Put()), S_OK) << "round " << round;
+    EXPECT_FALSE(std::filesystem::exists(Native(left))) << "round " << round;
+    EXPECT_TRUE(std::filesystem::exists(Native(held))) << "round " << round;
+    for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(Native(other))) << other;
+  }
+  holder.Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compound, AccessModes, ::testing::ValuesIn(Implementations()),
