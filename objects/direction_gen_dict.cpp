@@ -1,5 +1,6 @@
 // Replacing a direction's general dictionary, or taking it back to the
 // default one.
+#include "catalogue/creating.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "catalogue/write_status.h"
@@ -13,6 +14,32 @@
 #include "platform/strings.h"
 
 namespace zx::objects {
+namespace {
+
+// A dictionary kept aside by a change that ended before it was done: with no
+// dictionary in its place it comes back; beside one, which of the two the
+// registry describes cannot be told, so it is kept whole in the bases
+// folder's "Lost" under a name of its own, never deleted.
+HRESULT SettleLeftAside(const catalogue::Catalogue& catalogue, const std::string& baseUuid, const std::string& target,
+                        const std::string& aside) {
+  platform::FileSystem& files = catalogue.Files();
+  if (!files.FileExists(aside)) return S_OK;
+  if (!files.FileExists(target)) return files.MoveEntry(aside, target) ? S_OK : HRESULT_FROM_WIN32(files.LastError());
+  const std::string lost = catalogue::BasesFolderPath(catalogue, "Lost");
+  files.MakeFolder(lost);  // there already is fine
+  const std::size_t slash = target.find_last_of('\\');
+  const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int number = 1; number < 10000; ++number) {
+    const std::string kept = lost + "\\" + (baseUuid.empty() ? std::string("System") : baseUuid) + " " + leaf +
+                             " (previous " + std::to_string(number) + ")";
+    if (files.MoveEntry(aside, kept)) return S_OK;
+    if (files.LastError() != ERROR_ALREADY_EXISTS && files.LastError() != ERROR_FILE_EXISTS)
+      return HRESULT_FROM_WIN32(files.LastError());
+  }
+  return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+}
+
+}  // namespace
 
 HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   const std::shared_ptr<catalogue::DirectionRecord> direction = direction_.Lock();
@@ -36,7 +63,8 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   // The file there before is kept aside until the registry holds the new
   // values, and comes back when it cannot.
   const std::string aside = target + ".previous";
-  files.RemoveFile(aside);
+  const HRESULT settled = SettleLeftAside(*catalogue, base->uuid, target, aside);
+  if (FAILED(settled)) return settled;
   const bool keptAside = files.FileExists(target) && files.MoveEntry(target, aside);
   const auto dropAside = [&] {
     if (keptAside) files.RemoveFile(aside);

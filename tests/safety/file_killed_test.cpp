@@ -121,6 +121,46 @@ TEST_P(FileKilledTest, LeavesTheEarlierFileOrTheNewOneWhole) {
 #endif
 }
 
+// A change of a direction's general dictionary killed at each of its
+// durable writes: the dictionary there before is in its place or kept aside,
+// and the next change settles what the kill left: nothing stays aside, and a
+// dictionary that was aside beside another is kept whole in "Lost".
+class GenDictKilledTest : public SafetyMachine {};
+
+TEST_F(GenDictKilledTest, TheNextChangeSettlesTheDictionaryKeptAside) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the kill at a sync needs a preloaded library, which a Windows process does not take";
+#else
+  const std::string target = FolderOf(kPublicBase) + "\\er\\gendict.er";
+  const std::string aside = target + ".previous";
+  const std::string own = "own dictionary er";
+  const std::vector<std::string> words = {"set-gendict", "Pub", "1A",
+                                          SourcePath("tests\\data\\engine\\general.gd"), "--quiet"};
+  const auto inspect = [&](const std::string& when, bool completed) {
+    if (completed) {
+      EXPECT_FALSE(FileExists(aside)) << when;
+      return;
+    }
+    const bool inPlace = FileExists(target);
+    const bool keptAside = FileExists(aside);
+    const std::string asideBytes = keptAside ? ReadFile(aside) : std::string();
+    EXPECT_TRUE((inPlace && ReadFile(target) == own) || asideBytes == own)
+        << when << ": the dictionary there before is neither in its place nor aside";
+    EXPECT_EQ(RunKilledAt({"set-gendict", "Pub", "1A", "--quiet"}, 0).code, 0) << when << ", then changed again";
+    EXPECT_FALSE(FileExists(aside)) << when << ", then changed again: a dictionary is left aside";
+    EXPECT_EQ(ReadFile(target), "default dictionary er") << when << ", then changed again";
+    if (inPlace && keptAside) {
+      bool kept = false;
+      for (const auto& [name, bytes] : FilesBelow(BasesFolder() + "\\Lost")) kept = kept || bytes == asideBytes;
+      EXPECT_TRUE(kept) << when << ", then changed again: the dictionary that was aside is lost";
+    }
+  };
+  const int kills = KillAtEverySync(words, {}, inspect);
+  // A change that was never killed has tested nothing.
+  EXPECT_GE(kills, 2);
+#endif
+}
+
 std::string NameOf(const ::testing::TestParamInfo<KilledFile>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,8 +39,11 @@ if(NOT ZX_WINDOWS)
              COMMAND zx_test_safety --gtest_filter=Files/FileKilledTest.LeavesTheEarlierFileOrTheNewOneWhole/${command})
     set_tests_properties(safety_file_killed_${command} PROPERTIES TIMEOUT 600)
   endforeach()
+  add_test(NAME safety_file_killed_set_gendict
+           COMMAND zx_test_safety --gtest_filter=GenDictKilledTest.TheNextChangeSettlesTheDictionaryKeptAside)
+  set_tests_properties(safety_file_killed_set_gendict PROPERTIES TIMEOUT 600)
   set_tests_properties(safety PROPERTIES ENVIRONMENT
-                       "GTEST_FILTER=-Commands/KilledCommandTest.*:Ways/RestoreKilledTest.*:Commands/KillAtSyncTest.*:Files/FileKilledTest.*")
+                       "GTEST_FILTER=-Commands/KilledCommandTest.*:Ways/RestoreKilledTest.*:Commands/KillAtSyncTest.*:Files/FileKilledTest.*:GenDictKilledTest.*")
   add_library(zx_kill_at_sync SHARED ${CMAKE_SOURCE_DIR}/tests/support/kill_at_sync/kill_at_sync.c)
   target_link_libraries(zx_kill_at_sync PRIVATE ${CMAKE_DL_LIBS})
   add_dependencies(zx_test_safety zx_kill_at_sync)
