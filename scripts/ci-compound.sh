@@ -4,11 +4,11 @@
 # (20,000 siblings, 10 storages of 1 MiB streams), and a short fuzz run
 # under AddressSanitizer and UBSan.
 #
-#   scripts/ci-compound.sh [LINUX_BUILD_DIR]     (default build/linux)
+#   scripts/ci-compound.sh [LINUX_BUILD_DIR]     (default $ZX_LINUX_BUILD, else build/linux)
 # Environment: ZX_FUZZ_SECONDS (default 60), the fuzzing time; the whole run,
 # loading the corpus among it, is cut off two minutes after that.
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/linux}
+build=${1:-${ZX_LINUX_BUILD:-$root/build/linux}}
 tool="$build/tools/zexedbase"
 tests="$build/tests/zx_test_compound"
 work=$(mktemp -d)
