@@ -17,26 +17,32 @@ targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 
 werror=${ZX_WERROR:-ON}
-# The Windows builds and the sanitizer build carry line tables only (-g1):
-# what a backtrace under Wine or a sanitizer's report names is a file and a
-# line, and full debug information would cost a quarter of the compiling.
-# The sanitizer build is optimised lightly (-O1, as the sanitizers
-# recommend): it halves the compiling and finds the same faults.
-lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
-sanitize_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+# The builds carry line tables only (-g1), unless ZX_DEBUG_INFO asks for more
+# (ZX_DEBUG_INFO=-g: everything a debugger shows): what a backtrace, under
+# Wine too, or a sanitizer's report names is a file and a line, and full
+# debug information costs a quarter of the compiling. The sanitizer build is
+# optimised lightly (-O1, as the sanitizers recommend): it halves the
+# compiling and finds the same faults.
+debug=${ZX_DEBUG_INFO:--g1}
+flags() {  # OPTIMISATION
+  echo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$1 $debug -DNDEBUG"
+  echo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$1 $debug -DNDEBUG"
+}
+mapfile -t optimised < <(flags -O2)
+mapfile -t sanitize_flags < <(flags -O1)
 
 build_linux() {
-  cmake -S "$repo" -B "$builds/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror"
+  cmake -S "$repo" -B "$builds/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" "${optimised[@]}"
   cmake --build "$builds/linux" -j"$jobs" "${targets[@]}"
 }
 build_windows() {
   cmake -S "$repo" -B "$builds/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" "${lines_only[@]}"
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" "${optimised[@]}"
   cmake --build "$builds/windows" -j"$jobs" "${targets[@]}"
 }
 build_windows32() {
   cmake -S "$repo" -B "$builds/windows32" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_WERROR="$werror" \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DZX_BUILD_BENCH=OFF "${lines_only[@]}"
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DZX_BUILD_BENCH=OFF "${optimised[@]}"
   cmake --build "$builds/windows32" -j"$jobs" "${targets[@]}"
 }
 build_sanitize() {

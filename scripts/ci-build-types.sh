@@ -7,8 +7,9 @@
 # Release build they are meant for); on Windows, whose compiler is the same
 # GCC release over the same shared sources, the code only that build has:
 # the platform layer with its win32/ half and the compound-file engine, and
-# the engine module. Each type keeps its own build folder beside the main
-# builds, so a second run is quick.
+# the engine module. Debug information changes no diagnostic, so none is
+# made (the Debug build without -g). Each type keeps its own build folder
+# beside the main builds, so a second run is quick.
 #   scripts/ci-build-types.sh [BUILDS_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +34,8 @@ for build in linux windows; do
     fi
     echo "ci-build-types: $build $type"
     if ! cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DZX_WERROR=ON -DZX_BUILD_TESTS=OFF \
-           -DZX_BUILD_BENCH="$bench" "${toolchain[@]}" >"$dir.log" 2>&1 ||
+           -DZX_BUILD_BENCH="$bench" -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${toolchain[@]}" \
+           >"$dir.log" 2>&1 ||
        ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >>"$dir.log" 2>&1; then
       tail -n 30 "$dir.log"
       failed+=("$build $type")
