@@ -20,7 +20,11 @@ problems=()
 # the processes it waited for (a wineserver runs apart and is not counted),
 # said after the stage and listed at the end, in the order the stages ended.
 ticks=$(getconf CLK_TCK)
-child_ticks() { local stat; read -ra stat <"/proc/$BASHPID/stat"; echo $((stat[15] + stat[16])); }
+child_ticks() {  # PID (of a shell of this run)
+  local stat
+  read -ra stat <"/proc/$1/stat"
+  echo $((stat[15] + stat[16]))
+}
 took() {  # NAME WALL_SECONDS CPU_TICKS
   local cpu=$(($3 / ticks))
   printf '%-26s %3d min %2d s wall, %4d min %2d s CPU' "$1" $(($2 / 60)) $(($2 % 60)) $((cpu / 60)) $((cpu % 60))
@@ -33,10 +37,11 @@ stage() {  # NAME LOG COMMAND...
   local name=$1 log=$2
   shift 2
   (
-    begin=$SECONDS cpu=$(child_ticks)
+    me=$BASHPID begin=$SECONDS
+    cpu=$(child_ticks "$me")
     "$@" 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
-    line=$(took "$name" $((SECONDS - begin)) $(($(child_ticks) - cpu)))
+    line=$(took "$name" $((SECONDS - begin)) $(($(child_ticks "$me") - cpu)))
     echo "$line" >>"$logs/stages.txt"
     echo "=== took: $line"
     exit "$status"
@@ -194,7 +199,7 @@ echo
 echo "What each stage took ($jobs jobs, $(nproc) processors), in the order the stages ended:"
 sed 's/^/  /' "$logs/stages.txt"
 for problem in "${problems[@]}"; do echo "FAILED: $problem"; done
-cpu=$(($(child_ticks) / ticks))
+cpu=$(($(child_ticks $$) / ticks))
 echo "test.sh: the whole run took $((SECONDS / 60)) min $((SECONDS % 60)) s ($((cpu / 60)) min $((cpu % 60)) s CPU)"
 echo "$passed passed, $failed failed"
 ((failed == 0))
