@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/registry_key.h"
 #include "platform/compound_files.h"
@@ -27,15 +30,23 @@ bool ContainsNoCase(std::string text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
-// The entries directly in the direction's folder that are saved, in the
-// order the file system lists them.
+// The entries directly in the direction's folder, in the order the file
+// system lists them. A direction read in a registered mode has no final
+// backslash on its path.
+std::vector<platform::FolderEntry> ListDirectionFolder(platform::FileSystem& files, const DirectionRecord& direction) {
+  return files.ListFolder(catalogue::JoinPath(direction.path, "*.*"));
+}
+
+bool IsSavedEntry(const platform::FolderEntry& entry, const DirectionRecord& direction) {
+  if (entry.isFolder || entry.name == "." || entry.name == "..") return false;
+  return IsSavedFile(entry.name, direction.prefix);
+}
+
+// The entries of the direction's folder that are saved.
 template <class Visit>
 void ForEachSavedFile(platform::FileSystem& files, const DirectionRecord& direction, Visit visit) {
-  // A direction read in a registered mode has no final backslash on its path.
-  for (const platform::FolderEntry& entry : files.ListFolder(catalogue::JoinPath(direction.path, "*.*"))) {
-    if (entry.isFolder || entry.name == "." || entry.name == "..") continue;
-    if (IsSavedFile(entry.name, direction.prefix)) visit(entry);
-  }
+  for (const platform::FolderEntry& entry : ListDirectionFolder(files, direction))
+    if (IsSavedEntry(entry, direction)) visit(entry);
 }
 
 void CopyFile(platform::FileSystem& files, const std::string& path, IStream* stream, CopyBuffer& buffer) {
@@ -59,8 +70,12 @@ using SavedFiles = std::vector<std::vector<platform::FolderEntry>>;
 SavedFiles ListSavedFiles(platform::FileSystem& files, const BaseRecord& record) {
   SavedFiles listed;
   for (const DirectionRecord& direction : record.directions) {
-    listed.emplace_back();
-    ForEachSavedFile(files, direction, [&](const platform::FolderEntry& entry) { listed.back().push_back(entry); });
+    // The folder's listing itself, less what is not saved: one copy of the
+    // names in memory, not two.
+    std::vector<platform::FolderEntry> entries = ListDirectionFolder(files, direction);
+    std::erase_if(entries, [&](const platform::FolderEntry& entry) { return !IsSavedEntry(entry, direction); });
+    entries.shrink_to_fit();
+    listed.push_back(std::move(entries));
   }
   return listed;
 }

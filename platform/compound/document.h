@@ -249,7 +249,8 @@ class Document {
   // Sectors whose FAT entry changed, as runs [first, last]: streams grow in
   // runs, so few runs hold many sectors.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> touchedSectors_;
-  std::vector<std::uint32_t> touchedMini_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> touchedMini_;  // runs as touchedSectors_
+  void TouchMini(std::uint32_t sector);
   std::set<std::uint32_t> dirtyFat_;      // FAT sector indices
   std::set<std::uint32_t> dirtyMiniFat_;  // mini-FAT sector indices
   std::set<std::uint32_t> dirtyDir_;      // directory sector indices

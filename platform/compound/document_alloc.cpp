@@ -21,9 +21,17 @@ void Document::SetFat(std::uint32_t sector, std::uint32_t value) {
   changed_ = true;
 }
 
+// Mini streams grow mini sector by mini sector: runs keep the record small.
+void Document::TouchMini(std::uint32_t sector) {
+  if (!touchedMini_.empty() && sector >= touchedMini_.back().first && sector <= touchedMini_.back().second + 1)
+    touchedMini_.back().second = std::max(touchedMini_.back().second, sector);
+  else
+    touchedMini_.emplace_back(sector, sector);
+}
+
 void Document::SetMiniFat(std::uint32_t sector, std::uint32_t value) {
   miniFat_[sector] = value;
-  touchedMini_.push_back(sector);
+  TouchMini(sector);
   const std::uint32_t miniFatIndex = sector / perSector_;
   if (dirtyMiniFat_.empty() || *dirtyMiniFat_.rbegin() != miniFatIndex) dirtyMiniFat_.insert(miniFatIndex);
   changed_ = true;
@@ -147,7 +155,7 @@ std::uint32_t Document::AllocateMiniSector() {
       miniFat_.resize(miniFat_.size() + perSector_, kFreeSector);
       miniCommitted_.resize(miniFat_.size(), false);
       for (std::uint32_t i = static_cast<std::uint32_t>(miniFat_.size()) - perSector_; i < miniFat_.size(); ++i)
-        touchedMini_.push_back(i);
+        TouchMini(i);
       dirtyMiniFat_.insert(static_cast<std::uint32_t>(miniFatChain_.size() - 1));
     }
     miniSectors_ = mini + 1;

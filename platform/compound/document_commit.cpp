@@ -3,7 +3,7 @@
 // header, written last, switches the file over in one write. Commit and the
 // release of the root also sync before the header and after it.
 #include <algorithm>
-#include <map>
+#include <vector>
 
 #include "platform/compound/document.h"
 #include "platform/compound/status.h"
@@ -116,46 +116,56 @@ void Document::MoveDirtyFat() {
   }
 }
 
-// Every dirty metadata sector, written in runs of adjacent sectors.
+// Every dirty metadata sector, in the order of the file: adjacent ones reach
+// the file as one write through the gathering backing. Only the list of
+// places is held, never the images of all the sectors at once.
 void Document::WriteDirtySectors() {
-  std::map<std::uint32_t, std::vector<std::uint8_t>> sectors;
-  auto sector = [&](std::uint32_t at) -> std::uint8_t* {
-    std::vector<std::uint8_t>& bytes = sectors[at];
-    bytes.resize(sectorSize_);
-    return bytes.data();
+  enum Kind : std::uint8_t { kDirectory, kMiniFat, kFat, kDifat };
+  struct Place {
+    std::uint32_t at;
+    Kind kind;
+    std::uint32_t index;
+    bool operator<(const Place& other) const { return at < other.at; }
   };
+  std::vector<Place> places;
+  places.reserve(dirtyDir_.size() + dirtyMiniFat_.size() + dirtyFat_.size() + dirtyDifat_.size());
+  for (const std::uint32_t k : dirtyDir_) places.push_back({dirChain_[k], kDirectory, k});
+  for (const std::uint32_t k : dirtyMiniFat_) places.push_back({miniFatChain_[k], kMiniFat, k});
+  for (const std::uint32_t f : dirtyFat_) places.push_back({fatSectors_[f], kFat, f});
+  for (const std::uint32_t d : dirtyDifat_) places.push_back({difatSectors_[d], kDifat, d});
+  std::sort(places.begin(), places.end());
+
   const std::uint32_t perDirSector = sectorSize_ / kDirEntrySize;
-  for (const std::uint32_t k : dirtyDir_) {
-    std::uint8_t* out = sector(dirChain_[k]);
-    for (std::uint32_t i = 0; i < perDirSector; ++i)
-      SerializeEntry(dir_[static_cast<std::size_t>(k) * perDirSector + i], out + i * kDirEntrySize);
-  }
-  auto table = [&](const std::vector<std::uint32_t>& entries, std::uint32_t index, std::uint32_t at) {
-    std::uint8_t* out = sector(at);
-    for (std::uint32_t i = 0; i < perSector_; ++i) Put32(out + 4 * i, entries[static_cast<std::size_t>(index) * perSector_ + i]);
+  std::vector<std::uint8_t> out(sectorSize_);
+  auto table = [&](const std::vector<std::uint32_t>& entries, std::uint32_t index) {
+    for (std::uint32_t i = 0; i < perSector_; ++i)
+      Put32(out.data() + 4 * i, entries[static_cast<std::size_t>(index) * perSector_ + i]);
   };
-  for (const std::uint32_t k : dirtyMiniFat_) table(miniFat_, k, miniFatChain_[k]);
-  for (const std::uint32_t f : dirtyFat_) table(fat_, f, fatSectors_[f]);
-  for (const std::uint32_t d : dirtyDifat_) {
-    std::uint8_t* out = sector(difatSectors_[d]);
-    for (std::uint32_t i = 0; i + 1 < perSector_; ++i) {
-      const std::size_t f = kHeaderDifatEntries + static_cast<std::size_t>(d) * (perSector_ - 1) + i;
-      Put32(out + 4 * i, f < fatSectors_.size() ? fatSectors_[f] : kFreeSector);
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    const Place& place = places[p];
+    if (p > 0 && places[p - 1].at == place.at) continue;  // a sector is listed once
+    switch (place.kind) {
+      case kDirectory:
+        for (std::uint32_t i = 0; i < perDirSector; ++i)
+          SerializeEntry(dir_[static_cast<std::size_t>(place.index) * perDirSector + i], out.data() + i * kDirEntrySize);
+        break;
+      case kMiniFat:
+        table(miniFat_, place.index);
+        break;
+      case kFat:
+        table(fat_, place.index);
+        break;
+      case kDifat:
+        for (std::uint32_t i = 0; i + 1 < perSector_; ++i) {
+          const std::size_t f = kHeaderDifatEntries + static_cast<std::size_t>(place.index) * (perSector_ - 1) + i;
+          Put32(out.data() + 4 * i, f < fatSectors_.size() ? fatSectors_[f] : kFreeSector);
+        }
+        Put32(out.data() + 4 * (perSector_ - 1),
+              place.index + 1 < difatSectors_.size() ? difatSectors_[place.index + 1] : kEndOfChain);
+        break;
     }
-    Put32(out + 4 * (perSector_ - 1), d + 1 < difatSectors_.size() ? difatSectors_[d + 1] : kEndOfChain);
+    WriteBytes(FileOffset(place.at), out.data(), out.size());
   }
-  std::vector<std::uint8_t> run;
-  std::uint32_t runStart = 0;
-  auto flush = [&] {
-    if (!run.empty()) WriteBytes(FileOffset(runStart), run.data(), run.size());
-    run.clear();
-  };
-  for (const auto& [at, bytes] : sectors) {
-    if (!run.empty() && at != runStart + run.size() / sectorSize_) flush();
-    if (run.empty()) runStart = at;
-    run.insert(run.end(), bytes.begin(), bytes.end());
-  }
-  flush();
 }
 
 void Document::WriteHeader() {
@@ -199,7 +209,8 @@ void Document::CommitPoint(bool durable) {
     for (std::uint32_t s = first; s <= last; ++s) committed_[s] = fat_[s] != kFreeSector;
   for (const std::uint32_t s : pending_)
     if (fat_[s] == kFreeSector) reusable_.insert(s);
-  for (const std::uint32_t m : touchedMini_) miniCommitted_[m] = miniFat_[m] != kFreeSector;
+  for (const auto& [first, last] : touchedMini_)
+    for (std::uint32_t m = first; m <= last; ++m) miniCommitted_[m] = miniFat_[m] != kFreeSector;
   for (const std::uint32_t m : miniPending_)
     if (miniFat_[m] == kFreeSector) miniReusable_.insert(m);
   touchedSectors_.clear();
