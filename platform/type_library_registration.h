@@ -19,7 +19,9 @@ namespace zx::platform {
 HRESULT RegisterTypeLibrary(Registry& registry, const std::string& modulePath, const DispatchLibrary& library,
                             std::span<const DispatchInterface* const> interfaces);
 
-// Answers the status of loading the module's library.
+// A library that is not registered is nothing to do (S_OK); a failure to
+// load the module's library, to read what is registered or to remove it is
+// answered, and a removal cut short is finished by the next call.
 HRESULT UnregisterTypeLibrary(Registry& registry, const std::string& modulePath, const DispatchLibrary& library,
                               std::span<const DispatchInterface* const> interfaces);
 

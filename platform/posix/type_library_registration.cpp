@@ -39,48 +39,63 @@ LONG WriteKey(Registry& registry, const std::string& path, const std::string& te
   return status;
 }
 
-std::vector<std::string> Subkeys(Registry& registry, HKEY key) {
-  std::vector<std::string> names;
+// Any key name the registry holds, in the code page's bytes, and a terminator.
+constexpr DWORD kKeyNameBuffer = 1024;
+
+bool Absent(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
+
+// The subkeys of HKEY_CLASSES_ROOT\path into names, and whether the key is
+// there: none when it is not; any other failure to open or to enumerate it
+// is answered.
+LONG SubkeysOf(Registry& registry, const std::string& path, std::vector<std::string>& names, bool& there) {
+  names.clear();
+  KeyHandle key(registry);
+  const LONG status = registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put());
+  there = status == ERROR_SUCCESS;
+  if (Absent(status)) return ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS) return status;
   for (DWORD index = 0;; ++index) {
-    char name[256];
+    char name[kKeyNameBuffer];
     DWORD length = sizeof name;
-    if (registry.EnumKey(key, index, name, &length) != ERROR_SUCCESS) break;
+    const LONG listed = registry.EnumKey(key.Get(), index, name, &length);
+    if (listed == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (listed != ERROR_SUCCESS) return listed;
     names.emplace_back(name, length);
   }
-  return names;
 }
 
-// Removes HKEY_CLASSES_ROOT\path and everything below it.
-LONG DeleteTree(Registry& registry, const std::string& path) {
-  std::vector<std::string> children;
-  {
-    KeyHandle key(registry);
-    const LONG status = registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_ALL_ACCESS, key.Put());
-    if (status != ERROR_SUCCESS) return status;
-    children = Subkeys(registry, key.Get());
-  }
-  for (const std::string& child : children) {
-    const LONG status = DeleteTree(registry, path + "\\" + child);
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
-  }
-  return registry.DeleteKey(HKEY_CLASSES_ROOT, path.c_str());
-}
-
-// The subkeys of HKEY_CLASSES_ROOT\path; empty when it is not there.
-std::vector<std::string> SubkeysOf(Registry& registry, const std::string& path) {
+// Whether the default value of HKEY_CLASSES_ROOT\path is the text: false
+// when the key or the value is not there or holds anything else; a read
+// that fails is answered.
+LONG DefaultIs(Registry& registry, const std::string& path, const std::string& text, bool& same) {
+  same = false;
   KeyHandle key(registry);
-  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return {};
-  return Subkeys(registry, key.Get());
-}
-
-std::string DefaultText(Registry& registry, const std::string& path) {
-  KeyHandle key(registry);
-  if (registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return {};
+  LONG status = registry.OpenKey(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put());
+  if (Absent(status)) return ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS) return status;
   char data[256] = {};
   DWORD size = sizeof data - 1;
   DWORD type = 0;
-  const LONG status = registry.QueryValue(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  return status == ERROR_SUCCESS && type == REG_SZ ? std::string(data) : std::string();
+  status = registry.QueryValue(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  // A longer value is not the text.
+  if (Absent(status) || status == ERROR_MORE_DATA) return ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS) return status;
+  same = type == REG_SZ && std::string(data) == text;
+  return ERROR_SUCCESS;
+}
+
+// Removes HKEY_CLASSES_ROOT\path with everything below it; a key that is not
+// there is no failure.
+LONG DeleteTree(Registry& registry, const std::string& path) {
+  const LONG status = registry.DeleteTree(HKEY_CLASSES_ROOT, path.c_str());
+  return Absent(status) ? ERROR_SUCCESS : status;
+}
+
+// Removes the key HKEY_CLASSES_ROOT\path, which has no subkeys; a key that is
+// not there is no failure.
+LONG DeleteKey(Registry& registry, const std::string& path) {
+  const LONG status = registry.DeleteKey(HKEY_CLASSES_ROOT, path.c_str());
+  return Absent(status) ? ERROR_SUCCESS : status;
 }
 
 std::string VersionKey(const DispatchLibrary& library) {
@@ -129,30 +144,58 @@ HRESULT RegisterTypeLibrary(Registry& registry, const std::string& modulePath, c
   return status == ERROR_SUCCESS ? S_OK : StatusOf(status);
 }
 
-HRESULT UnregisterTypeLibrary(Registry& registry, const std::string&, const DispatchLibrary& library,
-                              std::span<const DispatchInterface* const> interfaces) {
+namespace {
+
+// Each step reads what is there again, so that a removal cut short by a
+// failure is finished by the next one: the interface entries go first, then
+// the module's entry, then the keys left empty.
+LONG UnregisterEntries(Registry& registry, const DispatchLibrary& library,
+                       std::span<const DispatchInterface* const> interfaces) {
   const std::string libid = GuidText(*library.libid);
   const std::string version = VersionKey(library);
   const std::string locale = version + "\\" + LocaleName(library.lcid);
-  // Nothing to do for a library that is not registered.
-  if (SubkeysOf(registry, locale).empty()) return S_OK;
-  for (const DispatchInterface* table : interfaces) {
-    if (!table->dual) continue;
-    const std::string key = "Interface\\" + GuidText(*table->iid);
-    // An interface entry another library has taken over stays.
-    if (DefaultText(registry, key + "\\TypeLib") == libid) DeleteTree(registry, key);
+  std::vector<std::string> names;
+  bool there = false;
+  LONG status = SubkeysOf(registry, locale, names, there);
+  if (status != ERROR_SUCCESS) return status;
+  // Nothing of the interfaces or the module is ours to remove when the
+  // library is not registered for this locale.
+  if (there) {
+    for (const DispatchInterface* table : interfaces) {
+      if (!table->dual) continue;
+      const std::string key = "Interface\\" + GuidText(*table->iid);
+      // An interface entry another library has taken over stays.
+      bool ours = false;
+      status = DefaultIs(registry, key + "\\TypeLib", libid, ours);
+      if (status == ERROR_SUCCESS && ours) status = DeleteTree(registry, key);
+      if (status != ERROR_SUCCESS) return status;
+    }
+    status = DeleteKey(registry, locale + "\\win64");
+    if (status == ERROR_SUCCESS) status = SubkeysOf(registry, locale, names, there);
+    if (status == ERROR_SUCCESS && there && names.empty()) status = DeleteKey(registry, locale);
+    if (status != ERROR_SUCCESS) return status;
   }
-  registry.DeleteKey(HKEY_CLASSES_ROOT, (locale + "\\win64").c_str());
-  if (SubkeysOf(registry, locale).empty()) registry.DeleteKey(HKEY_CLASSES_ROOT, locale.c_str());
+  status = SubkeysOf(registry, version, names, there);
+  if (status != ERROR_SUCCESS) return status;
   bool otherLocales = false;
-  for (const std::string& name : SubkeysOf(registry, version))
+  for (const std::string& name : names)
     if (name != "FLAGS" && name != "HELPDIR") otherLocales = true;
-  if (!otherLocales) DeleteTree(registry, version);
-  if (SubkeysOf(registry, "TypeLib\\" + libid).empty())
-    registry.DeleteKey(HKEY_CLASSES_ROOT, ("TypeLib\\" + libid).c_str());
-  // Loading the library from the module cannot fail here: it is described
-  // by the module's own tables.
-  return S_OK;
+  if (there && !otherLocales) status = DeleteTree(registry, version);
+  if (status == ERROR_SUCCESS) status = SubkeysOf(registry, "TypeLib\\" + libid, names, there);
+  if (status == ERROR_SUCCESS && there && names.empty()) status = DeleteKey(registry, "TypeLib\\" + libid);
+  return status;
+}
+
+}  // namespace
+
+// Loading the library from the module cannot fail here: it is described by
+// the module's own tables. What fails is the registry's reading or deleting,
+// answered as its status: only a key or value that is not there is nothing to
+// do.
+HRESULT UnregisterTypeLibrary(Registry& registry, const std::string&, const DispatchLibrary& library,
+                              std::span<const DispatchInterface* const> interfaces) {
+  const LONG status = UnregisterEntries(registry, library, interfaces);
+  return status == ERROR_SUCCESS ? S_OK : StatusOf(status);
 }
 
 }  // namespace zx::platform
