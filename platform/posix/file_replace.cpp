@@ -5,14 +5,16 @@
 
 #include <cstdio>
 
+#include "platform/posix/owned_handles.h"
+
 namespace zx::platform {
 namespace {
 
 bool Sync(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  return close(fd) == 0 && synced;
+  Descriptor fd(open(path.c_str(), flags | O_CLOEXEC));
+  if (!fd.IsOpen()) return false;
+  const bool synced = fsync(fd.Get()) == 0;
+  return fd.Close() && synced;
 }
 
 }  // namespace

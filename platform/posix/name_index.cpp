@@ -49,9 +49,9 @@ bool IsLocal(int fd) {
 bool IsDots(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
 // The smallest entry of the open folder whose folded name is wanted.
-bool ScanFolder(DIR* dir, const std::u16string& wanted, std::string* found) {
+bool ScanFolder(FolderListing& listing, const std::u16string& wanted, std::string* found) {
   bool any = false;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = listing.Next()) {
     if (IsDots(entry->d_name)) continue;
     const std::string name = entry->d_name;
     if (FoldFileName(name) == wanted && (!any || name < *found)) {
@@ -63,11 +63,8 @@ bool ScanFolder(DIR* dir, const std::u16string& wanted, std::string* found) {
 }
 
 bool ListAndFind(const std::string& folder, const std::string& part, std::string* found) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return false;
-  const bool any = ScanFolder(dir, FoldFileName(part), found);
-  closedir(dir);
-  return any;
+  FolderListing listing(folder.empty() ? "/" : folder.c_str());
+  return listing.IsOpen() && ScanFolder(listing, FoldFileName(part), found);
 }
 
 struct FolderIndex {
@@ -111,16 +108,15 @@ class Indexes {
   bool Ready() {
     const pid_t self = getpid();
     if (owner_ != self) {
-      if (queue_ >= 0) close(queue_);
-      queue_ = -1;
+      queue_.Close();
       Clear();
       owner_ = self;
       unavailable_ = false;
     }
     if (unavailable_) return false;
-    if (queue_ < 0) queue_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (queue_ < 0) unavailable_ = true;
-    return queue_ >= 0;
+    if (!queue_.IsOpen()) queue_ = Descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!queue_.IsOpen()) unavailable_ = true;
+    return queue_.IsOpen();
   }
 
   void Clear() {
@@ -131,8 +127,7 @@ class Indexes {
 
   // Everything lost: a new queue and new listings.
   void Reset() {
-    if (queue_ >= 0) close(queue_);
-    queue_ = -1;
+    queue_.Close();
     Clear();
   }
 
@@ -142,7 +137,7 @@ class Indexes {
   void Drain() {
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
-      const ssize_t size = read(queue_, buffer, sizeof buffer);
+      const ssize_t size = read(queue_.Get(), buffer, sizeof buffer);
       if (size < 0 && errno == EINTR) continue;
       if (size < 0 && errno == EAGAIN) return;
       if (size <= 0) return Reset();
@@ -177,7 +172,7 @@ class Indexes {
     for (const std::string& path : index->second.paths) byPath_.erase(path);
     ages_.erase(index->second.age);
     byWatch_.erase(index);
-    if (removeWatch) inotify_rm_watch(queue_, watch);
+    if (removeWatch) inotify_rm_watch(queue_.Get(), watch);
   }
 
   // Watches the folder, then lists it: whatever changes after the watch
@@ -190,7 +185,7 @@ class Indexes {
     if (!fd.IsOpen() || fstat(fd.Get(), &own) != 0) return nullptr;
     if (own.st_dev != info.st_dev || own.st_ino != info.st_ino || !IsLocal(fd.Get())) return nullptr;
     const std::string opened = "/proc/self/fd/" + std::to_string(fd.Get());
-    const int watch = inotify_add_watch(queue_, opened.c_str(), kWatched);
+    const int watch = inotify_add_watch(queue_.Get(), opened.c_str(), kWatched);
     if (watch < 0) return nullptr;
     if (const auto same = byWatch_.find(watch); same != byWatch_.end()) {
       // The same folder by another path.
@@ -205,23 +200,20 @@ class Indexes {
     FolderIndex index;
     index.device = own.st_dev;
     index.inode = own.st_ino;
-    const int listed = dup(fd.Get());
-    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
-    if (!dir) {
-      if (listed >= 0) close(listed);
-      inotify_rm_watch(queue_, watch);
+    FolderListing listing(Descriptor(dup(fd.Get())));
+    if (!listing.IsOpen()) {
+      inotify_rm_watch(queue_.Get(), watch);
       return nullptr;
     }
     errno = 0;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = listing.Next()) {
       if (IsDots(entry->d_name)) continue;
       const std::string name = entry->d_name;
       index.names[FoldFileName(name)].insert(name);
     }
     const bool complete = errno == 0;
-    closedir(dir);
     if (!complete) {
-      inotify_rm_watch(queue_, watch);
+      inotify_rm_watch(queue_.Get(), watch);
       return nullptr;
     }
     while (byWatch_.size() >= kMostFolders && !ages_.empty()) Forget(ages_.back(), true);
@@ -234,7 +226,7 @@ class Indexes {
 
   std::mutex mutex_;
   pid_t owner_ = 0;
-  int queue_ = -1;
+  Descriptor queue_;
   bool unavailable_ = false;
   std::unordered_map<int, FolderIndex> byWatch_;
   std::unordered_map<std::string, int> byPath_;

@@ -25,6 +25,8 @@ class Descriptor {
 
   int Get() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
+  // Hands the descriptor to a new owner, which closes it.
+  int Release() noexcept { return std::exchange(fd_, -1); }
   // Closes now; false when close failed (a write that did not reach the file).
   bool Close() {
     if (fd_ < 0) return true;
@@ -41,6 +43,11 @@ class Descriptor {
 class FolderListing {
  public:
   explicit FolderListing(const char* native) : dir_(::opendir(native)) {}
+  // The folder of an open descriptor, which the listing then owns; when the
+  // listing cannot be made the descriptor is closed with its owner.
+  explicit FolderListing(Descriptor folder) : dir_(::fdopendir(folder.Get())) {
+    if (dir_) folder.Release();
+  }
   FolderListing(const FolderListing&) = delete;
   FolderListing& operator=(const FolderListing&) = delete;
   ~FolderListing() {
