@@ -282,6 +282,35 @@ TEST_F(FullDisk, WriteThatFindsNoRoomIsRefusedAndLeavesNothingHalfDone) {
   EXPECT_EQ(ERROR_SUCCESS, Create(HKEY_CLASSES_ROOT, "Zexed.Base", &classes));
 }
 
+// A tree deletion that finds no room answers that and takes nothing, in this
+// process and the next.
+TEST_F(FullDisk, TreeDeleteThatFindsNoRoomTakesNothing) {
+  Key system;
+  ASSERT_EQ(ERROR_SUCCESS, Create(HKEY_LOCAL_MACHINE, kSystemKey, &system));
+  for (int i = 0; i < 40; ++i) {
+    Key direction;
+    const std::string path = "Directions\\Direction" + std::to_string(i);
+    ASSERT_EQ(ERROR_SUCCESS, Create(system.get(), (path + "\\Files").c_str(), &direction));
+    ASSERT_EQ(ERROR_SUCCESS, SetString(direction.get(), "Prefix", std::string(200, 'p')));
+  }
+  system.Close();
+  ReopenStores();  // the log folded into the database: the deletion needs new room
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, kSystemKey, &system));
+  const std::vector<std::string> whole = Tree(system.get());
+  ASSERT_EQ(81u, whole.size());
+  EXPECT_EQ(ERROR_DISK_FULL, Reg().DeleteTree(system.get(), "Directions"));
+  EXPECT_EQ(whole, Tree(system.get()));
+  system.Close();
+  ReopenStores();
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, kSystemKey, &system));
+  EXPECT_EQ(whole, Tree(system.get()));
+
+  Empty();
+  EXPECT_EQ(ERROR_SUCCESS, Reg().DeleteTree(system.get(), "Directions"));
+  EXPECT_EQ(std::vector<std::string>{}, Tree(system.get()));
+}
+
 }  // namespace
 }  // namespace zx::test
 
