@@ -7,6 +7,7 @@
 #include "objects/direction_object.h"
 #include "objects/engine_failure.h"
 #include "objects/gen_dict.h"
+#include "objects/gen_dict_aside.h"
 #include "objects/object_status.h"
 #include "objects/open_with_engine.h"
 #include "platform/activation.h"
@@ -14,32 +15,6 @@
 #include "platform/strings.h"
 
 namespace zx::objects {
-namespace {
-
-// A dictionary kept aside by a change that ended before it was done: with no
-// dictionary in its place it comes back; beside one, which of the two the
-// registry describes cannot be told, so it is kept whole in the bases
-// folder's "Lost" under a name of its own, never deleted.
-HRESULT SettleLeftAside(const catalogue::Catalogue& catalogue, const std::string& baseUuid, const std::string& target,
-                        const std::string& aside) {
-  platform::FileSystem& files = catalogue.Files();
-  if (!files.FileExists(aside)) return S_OK;
-  if (!files.FileExists(target)) return files.MoveEntry(aside, target) ? S_OK : HRESULT_FROM_WIN32(files.LastError());
-  const std::string lost = catalogue::BasesFolderPath(catalogue, "Lost");
-  files.MakeFolder(lost);  // there already is fine
-  const std::size_t slash = target.find_last_of('\\');
-  const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int number = 1; number < 10000; ++number) {
-    const std::string kept = lost + "\\" + (baseUuid.empty() ? std::string("System") : baseUuid) + " " + leaf +
-                             " (previous " + std::to_string(number) + ")";
-    if (files.MoveEntry(aside, kept)) return S_OK;
-    if (files.LastError() != ERROR_ALREADY_EXISTS && files.LastError() != ERROR_FILE_EXISTS)
-      return HRESULT_FROM_WIN32(files.LastError());
-  }
-  return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
-}
-
-}  // namespace
 
 HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   const std::shared_ptr<catalogue::DirectionRecord> direction = direction_.Lock();
@@ -62,8 +37,9 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
   const std::string target = direction->path + "\\gendict." + direction->prefix;
   // The file there before is kept aside until the registry holds the new
   // values, and comes back when it cannot.
-  const std::string aside = target + ".previous";
-  const HRESULT settled = SettleLeftAside(*catalogue, base->uuid, target, aside);
+  const std::string aside = GenDictAside(target);
+  const HRESULT settled =
+      SettleGenDictAside(files, catalogue::BasesFolderPath(*catalogue, "Lost"), base->uuid, target);
   if (FAILED(settled)) return settled;
   const bool keptAside = files.FileExists(target) && files.MoveEntry(target, aside);
   const auto dropAside = [&] {
@@ -91,7 +67,12 @@ HRESULT DirectionObject::SetGenDict(BSTR GenDict, LONG nLicNumb) {
       genDict = defaultGenDict_;
     }
   } catch (...) {
-    dropAside();
+    // The copied file stays when the engine refused it; a failure before
+    // anything was copied puts the one there before back.
+    if (keptAside && !files.FileExists(target))
+      files.MoveEntry(aside, target);
+    else
+      dropAside();
     return StatusOfEngineWork();
   }
   platform::FreeUnusedLibraries();

@@ -15,6 +15,7 @@
 #include "component/class_table.h"
 #include "platform/bstr.h"
 #include "platform/com_object.h"
+#include "platform/strings.h"
 #include "platform/variant.h"
 #include "tests/boundary/allocation_sweep.h"
 #include "tests/support/edit_machine.h"
@@ -119,6 +120,9 @@ TEST_F(AllocationFailureTest, ChangingMembersAnswerOutOfMemoryAndGoOnWorking) {
     ComPtr<IUnknown> added;
     return base_->AddDirection(kRusEng, nullptr, 0, added.Put());
   };
+  Bstr directionPath;
+  ASSERT_EQ(direction_->get_Path(directionPath.Put()), S_OK);
+  const std::string dictionary = platform::FromBstr(directionPath.Get()) + "\\gendict.er";
   const Member members[] = {
       // Some steps of these members are not reported when they fail (the
       // record keeps what it was given, a copied file may be missing), and
@@ -129,7 +133,12 @@ TEST_F(AllocationFailureTest, ChangingMembersAnswerOutOfMemoryAndGoOnWorking) {
       {"direction SetGenDict back to the default",
        [&] { return direction_->SetGenDict(nullptr, 0); },
        {S_OK},
-       nullptr,
+       [&] {
+         // A failed change leaves a dictionary in place: the one before, or
+         // the new one.
+         if (!platform::SystemFileSystem().FileExists(dictionary)) return E_FAIL;
+         return direction_->SetGenDict(nullptr, 0);
+       },
        nullptr,
        [&] {
          // The default general dictionary of the direction's prefix, beside the base's folder.

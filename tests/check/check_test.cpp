@@ -256,6 +256,37 @@ TEST_F(CheckTest, UsersListEntriesAreCheckedAndLeftAlone) {
   EXPECT_TRUE(Files().FolderExists(Folder(21)));
 }
 
+// A general dictionary that a killed change kept aside: with none in its
+// place it goes back (the system base's er); beside one it is moved whole
+// into "Lost" under a name of its own (the good base's er).
+TEST_F(CheckTest, AGeneralDictionaryKeptAsideIsPutBackOrKeptInLost) {
+  SeedClean();
+  Import();
+  const std::string systemDictionary = kernel_ + "\\EDBase\\er\\gendict.er";
+  ASSERT_TRUE(Files().MoveEntry(systemDictionary, systemDictionary + ".previous"));
+  const std::string baseDictionary = Folder(1) + "\\er\\gendict.er";
+  WriteFile(baseDictionary + ".previous", "the words before");
+  const std::string inPlace = ReadFile(baseDictionary);
+
+  ASSERT_EQ(Run("check --json"), 1) << out_ << errors_;
+  EXPECT_EQ(Occurrences("\"kind\":\"gendict-kept-aside\""), 2) << out_;
+  EXPECT_EQ(Occurrences("\"kind\":"), 2) << out_;
+  EXPECT_EQ(Occurrences("put it back in place as "), 1) << out_;
+  EXPECT_EQ(Occurrences("move it, whole, into "), 1) << out_;
+  EXPECT_TRUE(Files().FileExists(baseDictionary + ".previous")) << "checking changes nothing";
+
+  ASSERT_EQ(Run("check --repair --user anna"), 0) << out_ << errors_;
+  const std::string repairLog = out_;
+  EXPECT_EQ(ReadFile(systemDictionary), "words of " + kernel_ + "\\EDBase er");
+  EXPECT_FALSE(Files().FileExists(systemDictionary + ".previous"));
+  const std::string kept = Bases() + "\\Lost\\" + Id(1) + " gendict.er (previous 1)";
+  EXPECT_EQ(ReadFile(kept), "the words before");
+  EXPECT_EQ(ReadFile(baseDictionary), inPlace);
+  EXPECT_FALSE(Files().FileExists(baseDictionary + ".previous"));
+  EXPECT_NE(repairLog.find("to " + kept + " (undo: "), std::string::npos) << repairLog;
+  EXPECT_EQ(Run("check"), 0) << out_ << errors_;
+}
+
 TEST_F(CheckTest, MachinesThatCannotBeCheckedExitWithTwo) {
   // No system installed: nothing to check against.
   EXPECT_EQ(Run("check"), 2) << out_;

@@ -11,6 +11,7 @@
 #include "catalogue/records.h"
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
+#include "objects/gen_dict_aside.h"
 #include "platform/registry.h"
 #include "platform/status_text.h"
 #include "platform/strings.h"
@@ -73,6 +74,19 @@ class Checker {
     for (const BaseKey& base : bases_) {
       if (dropped_.count(&base)) continue;
       CheckBase(base);
+    }
+  }
+
+  // The system base's directions, whose folders hold its dictionaries.
+  void CheckSystemDirections() {
+    for (const auto& entry : system_.prefixes) {
+      const std::string folder = WithoutSlash(catalogue::DirectionPath(system_.basePath, entry.second));
+      if (!Files().FolderExists(folder)) continue;
+      Finding finding;
+      finding.root = RootName(HKEY_LOCAL_MACHINE);
+      finding.name = system_.name;
+      finding.keys = {EditorName(HKEY_LOCAL_MACHINE, std::string(layout::kSystemBaseKey) + "\\" + layout::kDirections)};
+      CheckKeptAside(std::move(finding), "the system base", folder, entry.second);
     }
   }
 
@@ -322,6 +336,9 @@ class Checker {
     if (!NamesOwnFolder(base, which, direction, folder)) return;
     const auto system = system_.prefixes.find(direction.dirId);
     const bool folderThere = Files().FolderExists(WithoutSlash(folder));
+    if (folderThere)
+      CheckKeptAside(AboutDirection(base, which, direction, "", ""), which + ", direction " + direction.prefix,
+                     WithoutSlash(folder), direction.prefix);
     if (system == system_.prefixes.end()) {
       char id[16];
       std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(direction.dirId));
@@ -358,6 +375,31 @@ class Checker {
       finding.repair = "copy the system's flex file for " + direction.prefix + " into it";
       Add(std::move(finding));
     }
+  }
+
+  // A general dictionary that a change of it kept aside and did not finish
+  // with: the direction's next change settles it, and so does the repair,
+  // the same way. `finding` says whose direction it is.
+  void CheckKeptAside(Finding finding, const std::string& which, const std::string& folder,
+                      const std::string& prefix) {
+    const std::string target = folder + "\\gendict." + prefix;
+    const std::string aside = objects::GenDictAside(target);
+    if (!Files().FileExists(aside)) return;
+    finding.kind = "gendict-kept-aside";
+    finding.what = which + ": the general dictionary " + aside +
+                   " was kept aside by a change of it that did not end";
+    finding.paths = {aside};
+    finding.step = RepairStep::kSettleGenDict;
+    finding.target = target;
+    finding.prefix = prefix;
+    if (Files().FileExists(target)) {
+      finding.paths.push_back(target);
+      finding.repair = "move it, whole, into " + result_.basesFolder +
+                       "\\Lost: which of it and the dictionary in place the registry describes cannot be told";
+    } else {
+      finding.repair = "put it back in place as " + target;
+    }
+    Add(std::move(finding));
   }
 
   // Whether the direction key names a folder of its own right inside its
@@ -400,6 +442,7 @@ MachineCheck CheckMachine() {
   MachineCheck result;
   Checker checker(result);
   if (!checker.ReadRegistry()) return result;
+  checker.CheckSystemDirections();
   checker.CheckBases();
   checker.CheckUsersLists();
   checker.CheckBasesFolder();

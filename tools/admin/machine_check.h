@@ -22,6 +22,7 @@ enum class RepairStep {
   kCopyFlexFile,          // the system's flex file for the prefix copied into the direction's folder
   kWriteName,             // a base key without "NAME" named after its identifier
   kMoveToLost,            // the folder or file moved into the bases folder's "Lost"
+  kSettleGenDict,         // a general dictionary kept aside put back, or beside one moved into "Lost"
 };
 
 struct Finding {
@@ -36,7 +37,8 @@ struct Finding {
   std::string repair;    // what --repair does, in words
 
   // For the repair: the key to remove (below rootKey), the folder or file to
-  // move or make, the prefix and the direction's folder for a flex file.
+  // move or make (for a dictionary kept aside, the dictionary's own path),
+  // the prefix and the direction's folder for a flex file.
   HKEY rootKey = nullptr;
   std::string keyPath;
   std::string target;

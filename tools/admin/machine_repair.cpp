@@ -7,6 +7,7 @@
 #include "catalogue/registry_key.h"
 #include "catalogue/registry_layout.h"
 #include "objects/flex_file.h"
+#include "objects/gen_dict_aside.h"
 #include "platform/platform_root.h"
 #include "tools/admin/machine_check.h"
 #include "tools/admin/machine_keys.h"
@@ -92,6 +93,20 @@ HRESULT MoveToLost(const MachineCheck& check, const Finding& finding, std::strin
   return S_OK;
 }
 
+// A general dictionary kept aside, settled as the direction's next change
+// settles it.
+HRESULT SettleGenDict(const MachineCheck& check, const Finding& finding, std::string* log) {
+  const std::string aside = objects::GenDictAside(finding.target);
+  if (!Files().FileExists(aside)) return S_FALSE;
+  std::string where;
+  const HRESULT status = objects::SettleGenDictAside(Files(), check.basesFolder + "\\Lost", finding.uuid,
+                                                     finding.target, &where);
+  if (FAILED(status)) return status;
+  if (where.empty()) return S_FALSE;
+  *log = "moved " + aside + " to " + where + " (undo: " + MoveBackCommand(where, aside) + ")";
+  return S_OK;
+}
+
 // The direction's folder, made again when the step is to make it, given the
 // system's flex file for its prefix when it has none.
 HRESULT RestoreDirectionFolder(const MachineCheck& check, const Finding& finding, std::string* log) {
@@ -155,6 +170,8 @@ HRESULT RepairFinding(const MachineCheck& check, const Finding& finding, std::st
       return WriteName(finding, log);
     case RepairStep::kMoveToLost:
       return MoveToLost(check, finding, log);
+    case RepairStep::kSettleGenDict:
+      return SettleGenDict(check, finding, log);
     case RepairStep::kMakeDirectionFolder:
     case RepairStep::kCopyFlexFile:
       return RestoreDirectionFolder(check, finding, log);
