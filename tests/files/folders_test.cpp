@@ -84,7 +84,7 @@ TEST_F(FilesTest, RemoveFile) {
 
 TEST_F(FilesTest, DotDotNeverLeavesTheDrive) {
   // "C:\..\..\x" is "C:\x", as the platform reads it.
-  const std::string name = "zx-files-dotdot.txt";
+  const std::string name = "zx-files-dotdot-" + RunName() + ".txt";
   WriteFile("C:\\..\\..\\..\\" + name, "inside");
   EXPECT_TRUE(fs().FileExists("C:\\" + name));
   EXPECT_EQ(ReadFile("C:\\" + name), "inside");

@@ -102,12 +102,13 @@ TEST_F(ListingTest, EmptyMissingAndRootFolders) {
   EXPECT_EQ(Names(At("flex\\*.*")), NameList{});  // a file is no folder
 
   // No "." or ".." at the root of a drive.
-  WriteFile("C:\\zx-files-root.txt", "x");
+  const std::string name = "zx-files-root-" + RunName() + ".txt";
+  WriteFile("C:\\" + name, "x");
   const NameList root = Names("C:\\*");
-  EXPECT_NE(std::find(root.begin(), root.end(), "zx-files-root.txt"), root.end());
+  EXPECT_NE(std::find(root.begin(), root.end(), name), root.end());
   EXPECT_EQ(std::find(root.begin(), root.end(), "."), root.end());
   EXPECT_EQ(std::find(root.begin(), root.end(), ".."), root.end());
-  EXPECT_TRUE(fs().RemoveFile("C:\\zx-files-root.txt"));
+  EXPECT_TRUE(fs().RemoveFile("C:\\" + name));
 }
 
 }  // namespace

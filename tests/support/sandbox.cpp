@@ -51,6 +51,14 @@ std::string ScratchNative() { return sandboxBase + "/scratch"; }
 
 }  // namespace
 
+std::string RunName() {
+#if defined(_WIN32)
+  return "run" + std::to_string(GetCurrentProcessId());
+#else
+  return "run" + std::to_string(getpid());
+#endif
+}
+
 void InstallSandbox() {
 #if defined(_WIN32)
   const std::string id = std::to_string(GetCurrentProcessId());

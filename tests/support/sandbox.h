@@ -22,6 +22,12 @@ std::string ScratchFolder();
 // The same folder as the operating system names it (a POSIX path on Linux).
 std::string ScratchFolderNative();
 
+// A word that no other test program running on this machine has: for the
+// few names a test must make outside its scratch folder (at a drive's root),
+// where the same program run twice at once (under two code pages) would
+// otherwise meet itself.
+std::string RunName();
+
 // A Windows path for a file of the source tree, e.g. SourcePath("sample\\machine.reg").
 std::string SourcePath(const std::string& relative);
 
