@@ -158,9 +158,15 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   ReadIdentity(catalogue, storage, record, mode);
 
   if (const HRESULT allowed = catalogue::CheckBasesFolder(catalogue); FAILED(allowed)) Fail(allowed);
-  if (mode != ReadMode::Restore || record.basePath.empty())
-    record.basePath = catalogue::BasesFolderPath(catalogue, record.uuid);
-  catalogue.Files().MakeFolder(record.basePath);  // an existing folder is used again
+  platform::FileSystem& files = catalogue.Files();
+  const bool inBasesFolder = mode != ReadMode::Restore || record.basePath.empty();
+  if (inBasesFolder) record.basePath = catalogue::BasesFolder(catalogue) + "\\" + record.uuid;
+  // An existing folder is used again; the bases folder is made only when
+  // the base's folder finds it missing.
+  if (!files.MakeFolder(record.basePath) && inBasesFolder && files.LastError() == ERROR_PATH_NOT_FOUND) {
+    catalogue::BasesFolderPath(catalogue, record.uuid);
+    files.MakeFolder(record.basePath);
+  }
 
   if (mode == ReadMode::PublicStorage) {
     record.isPublic = 1;

@@ -145,18 +145,20 @@ void ForEachElementWhole(IStorage* storage, const std::function<void(const Eleme
   WalkElements(storage, true, visit);
 }
 
-void ReadThroughStorage(IStorage* storage) {
-  ForEachElementWhole(storage, [&](const Element& element) {
-    if (element.type == STGTY_STORAGE) {
-      ComPtr<IStorage> child = OpenChildStorage(storage, element.name);
-      ReadThroughStorage(child.Get());
-    } else if (element.type == STGTY_STREAM) {
-      ComPtr<IStream> stream = OpenChildStream(storage, element.name);
-      char buffer[4096];
-      while (ReadOnce(stream.Get(), buffer, sizeof buffer) == sizeof buffer) {
-      }
+void ReadThroughChild(IStorage* parent, const std::u16string& name, DWORD type) {
+  if (type == STGTY_STORAGE) {
+    ComPtr<IStorage> child = OpenChildStorage(parent, name);
+    ReadThroughStorage(child.Get());
+  } else if (type == STGTY_STREAM) {
+    ComPtr<IStream> stream = OpenChildStream(parent, name);
+    char buffer[4096];
+    while (ReadOnce(stream.Get(), buffer, sizeof buffer) == sizeof buffer) {
     }
-  });
+  }
+}
+
+void ReadThroughStorage(IStorage* storage) {
+  ForEachElementWhole(storage, [&](const Element& element) { ReadThroughChild(storage, element.name, element.type); });
 }
 
 void CopyElements(IStorage* from, IStorage* to, const std::u16string& skip) {

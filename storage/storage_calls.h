@@ -60,6 +60,9 @@ void ForEachElementWhole(IStorage* storage, const std::function<void(const Eleme
 // Opens every storage and reads every stream below the storage, failing
 // with the first status met: whether a compound file reads back whole.
 void ReadThroughStorage(IStorage* storage);
+// The direct child of parent named name read through: a storage as
+// ReadThroughStorage reads it, a stream to its end.
+void ReadThroughChild(IStorage* parent, const std::u16string& name, DWORD type);
 // Copies every child of from into to, storages with everything below them
 // and streams byte for byte, except the direct child named skip (compared
 // without regard to case, as the format compares names; empty: none).

@@ -84,6 +84,10 @@ HRESULT ReadThrough(IStorage* storage) {
   return OutOfMemoryBreaksOff(storage::RunStorageWork([&] { storage::ReadThroughStorage(storage); }));
 }
 
+HRESULT ReadThroughChild(IStorage* parent, const std::u16string& name, DWORD type) {
+  return OutOfMemoryBreaksOff(storage::RunStorageWork([&] { storage::ReadThroughChild(parent, name, type); }));
+}
+
 HRESULT OpenListForReading(const catalogue::Catalogue& catalogue, const char* fileName, ListNotes* notes,
                            ComPtr<IStorage>* root) {
   const std::string path = catalogue::BasesFolder(catalogue) + "\\" + fileName;

@@ -73,5 +73,8 @@ HRESULT OpenListForWriting(const catalogue::Catalogue& catalogue, const char* fi
 // Every storage and stream of the storage opened and read through; the
 // first failure.
 HRESULT ReadThrough(IStorage* storage);
+// The same for one child of parent: a storage as ReadThrough reads it, a
+// stream to its end.
+HRESULT ReadThroughChild(IStorage* parent, const std::u16string& name, DWORD type);
 
 }  // namespace zx::users

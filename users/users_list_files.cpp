@@ -57,9 +57,13 @@ HRESULT OutOfMemoryBreaksOff(HRESULT status) {
   return status;
 }
 
-bool ListElements(IStorage* storage, std::vector<ListElement>* elements) {
+bool ListElements(IStorage* storage, std::vector<ListElement>* elements, HRESULT* ended) {
   ComPtr<IEnumSTATSTG> walk;
-  if (FAILED(OutOfMemoryBreaksOff(storage->EnumElements(0, nullptr, 0, walk.Put()))) || !walk) return false;
+  const HRESULT began = OutOfMemoryBreaksOff(storage->EnumElements(0, nullptr, 0, walk.Put()));
+  if (FAILED(began) || !walk) {
+    if (ended) *ended = FAILED(began) ? began : E_FAIL;
+    return false;
+  }
   for (;;) {
     STATSTG stat{};
     ULONG fetched = 0;
@@ -72,7 +76,10 @@ bool ListElements(IStorage* storage, std::vector<ListElement>* elements) {
       elements->push_back({stat.pwcsName ? reinterpret_cast<const char16_t*>(stat.pwcsName) : u"", stat.type});
     }
     CoTaskMemFree(stat.pwcsName);
-    if (next != S_OK) return true;
+    if (next != S_OK) {
+      if (ended) *ended = FAILED(next) ? next : S_OK;
+      return true;
+    }
   }
 }
 

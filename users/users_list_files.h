@@ -57,7 +57,9 @@ struct ListElement {
 // ending at the first result of Next other than S_OK; false when the storage
 // cannot be walked at all. Memory running out breaks the walk off with
 // std::bad_alloc rather than end it early.
-bool ListElements(IStorage* storage, std::vector<ListElement>* elements);
+// With ended, the status the walk ended with: S_OK when it saw every child,
+// else the failure of the enumeration or of its Next.
+bool ListElements(IStorage* storage, std::vector<ListElement>* elements, HRESULT* ended = nullptr);
 
 // The largest number that a storage element of the user's storage holds,
 // -1 when it holds none or cannot be walked.

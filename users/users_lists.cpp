@@ -39,16 +39,6 @@ bool StillPrivate(const catalogue::Catalogue& catalogue, const BaseRecord& base)
   return catalogue.Files().FolderExists(base.basePath);
 }
 
-// The storage children of a storage, name by name, in the order it lists
-// them; other kinds of element are passed over.
-template <class Visit>
-void ForEachStorage(IStorage* storage, Visit visit) {
-  std::vector<ListElement> elements;
-  ListElements(storage, &elements);
-  for (const ListElement& element : elements)
-    if (element.type == STGTY_STORAGE) visit(element.name);
-}
-
 }  // namespace
 
 HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user, ListNotes* notes) {
@@ -95,6 +85,9 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
   return FAILED(committed) ? committed : first;
 }
 
+// The list is walked once: what is decoded is also read through, and what
+// is not (elements of the wrong kind, users whose name names no one) is read
+// through all the same, so that damage anywhere in the file is told.
 HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
                      ListNotes* notes) {
   ComPtr<IStorage> root;
@@ -102,23 +95,52 @@ HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, Reco
   if (IsMissing(opened)) return S_OK;
   if (FAILED(opened)) return opened;
   std::unordered_set<std::string> held = UuidsOf(list);
-  ForEachStorage(root.Get(), [&](const std::u16string& userName) {
+  // The first failure of the file's reading: a walk that broke off in
+  // damage lists less than the file holds.
+  HRESULT whole = S_OK;
+  const auto broke = [&](HRESULT status) {
+    if (FAILED(status) && SUCCEEDED(whole)) whole = status;
+  };
+  std::vector<ListElement> users;
+  HRESULT ended = S_OK;
+  ListElements(root.Get(), &users, &ended);
+  broke(ended);
+  for (const ListElement& user : users) {
+    if (user.type != STGTY_STORAGE) {
+      broke(ReadThroughChild(root.Get(), user.name, user.type));
+      continue;
+    }
+    ComPtr<IStorage> userStorage;
+    const HRESULT userOpened = OutOfMemoryBreaksOff(OpenStorage(root.Get(), user.name, kOpenForReading, &userStorage));
+    if (FAILED(userOpened)) {
+      broke(userOpened);
+      continue;
+    }
     std::string owner;
     // A name without a form in the system code page would name no user.
-    if (!platform::CodePageHolds(userName) || !platform::FromUtf16Exact(userName, &owner)) return;
-    ComPtr<IStorage> userStorage;
-    if (FAILED(OpenStorage(root.Get(), userName, kOpenForReading, &userStorage))) return;
-    ForEachStorage(userStorage.Get(), [&](const std::u16string& number) {
+    const bool named = platform::CodePageHolds(user.name) && platform::FromUtf16Exact(user.name, &owner);
+    std::vector<ListElement> numbers;
+    ListElements(userStorage.Get(), &numbers, &ended);
+    broke(ended);
+    for (const ListElement& number : numbers) {
+      if (!named || number.type != STGTY_STORAGE) {
+        broke(ReadThroughChild(userStorage.Get(), number.name, number.type));
+        continue;
+      }
       ComPtr<IStorage> description;
-      if (FAILED(OpenStorage(userStorage.Get(), number, kOpenForReading, &description))) return;
+      const HRESULT described =
+          OutOfMemoryBreaksOff(OpenStorage(userStorage.Get(), number.name, kOpenForReading, &description));
+      if (FAILED(described)) {
+        broke(described);
+        continue;
+      }
+      broke(ReadThrough(description.Get()));
       BaseRecord record;
-      if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::List))) return;
+      if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::List))) continue;
       record.owner = owner;
       if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) list.Append(std::move(record));
-    });
-  });
-  // A walk that broke off in damage lists less than the file holds.
-  const HRESULT whole = ReadThrough(root.Get());
+    }
+  }
   if (FAILED(whole) && notes) notes->unreadable.push_back({catalogue::BasesFolder(catalogue) + "\\" + fileName, whole});
   return whole;
 }

@@ -176,7 +176,9 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    const int runs = users >= 1000 ? 3 : (users >= 100 ? 5 : 15);
+    // Enough runs that a median of the shared machine's timings holds still
+    // at every size (the smallest sizes run in well under a millisecond).
+    const int runs = users >= 1000 ? 7 : (users >= 100 ? 21 : 41);
     std::size_t listed = 0;
     HRESULT added = S_OK;
     const double first = MedianMs(1, [&] {

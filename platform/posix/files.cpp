@@ -85,8 +85,11 @@ void SyncFolderOf(const std::string& native) {
 class PosixFileSystem final : public FileSystem {
  public:
   bool MakeFolder(const std::string& path) override {
-    const std::string native = MapWindowsPath(path).native;
+    const MappedPath mapped = MapWindowsPath(path);
+    const std::string& native = mapped.native;
     if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND);
+    // What the mapping found is there already: mkdir would only refuse it.
+    if (mapped.exists) return SetError(ERROR_ALREADY_EXISTS);
     if (mkdir(native.c_str(), 0777) == 0) {
       SyncFolderOf(native);
       return SetError(ERROR_SUCCESS);

@@ -80,20 +80,23 @@ MappedPath MapWindowsPath(const std::string& windowsPath) {
     if (exact > 0) native = exact == parts.size() ? whole : parent;
   }
   bool parentExists = true;
+  bool found = exact == parts.size() && !parts.empty();
   for (std::size_t k = exact; k < parts.size(); ++k) {
     const std::string& part = parts[k];
     std::string candidate = native + "/" + part;
     // The last part is known to be missing as spelled when its parent was found.
     const bool missing = exact > 0 && k + 1 == parts.size();
+    found = parentExists;
     if (parentExists && (missing || !Exists(candidate))) {
-      std::string found;
-      if (FindNoCase(native, part, &found)) candidate = native + "/" + found;
-      else parentExists = false;
+      std::string spelled;
+      if (FindNoCase(native, part, &spelled)) candidate = native + "/" + spelled;
+      else parentExists = found = false;
     }
     native = std::move(candidate);
   }
   result.native = native.empty() ? std::string("/") : std::move(native);
   result.isDriveRoot = (hasDrive || IsSeparator(p[0])) && parts.empty();
+  result.exists = found;
   return result;
 }
 

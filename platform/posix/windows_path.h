@@ -12,6 +12,9 @@ namespace zx::platform {
 struct MappedPath {
   std::string native;   // the POSIX path; empty when the path cannot be mapped
   bool isDriveRoot = false;
+  // Whether the last part was found (as spelled or without regard to case):
+  // the entry was there when the path was mapped.
+  bool exists = false;
 };
 
 // "." parts are dropped and ".." goes up one part but never above the
