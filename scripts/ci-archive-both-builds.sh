@@ -3,7 +3,9 @@
 # Linux build loads on the Windows build under Wine, and one saved there
 # loads on Linux, every restored file equal byte for byte to the one saved.
 # Both archives are also read by olefile, an independent reader, and both
-# tools must see the same content in each.
+# tools must see the same content in each. Last, Ctrl-C during a load under
+# Wine (SIGINT to the Wine process, which the program's runtime receives as
+# a console Ctrl-C) leaves nothing added, as on Linux.
 #   scripts/ci-archive-both-builds.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -115,4 +117,57 @@ PY
     failed=1
   fi
 done
+# Ctrl-C while the Windows tool restores a base: exit 130 with its words (a
+# death by the signal would give the shell the same number), the partly
+# restored base removed, the catalogue and the bases folder as before. The
+# program is started without wine-run.sh, whose own Ctrl-C would end it
+# otherwise, so that the signal goes to the program's own process.
+many="$work/many"
+mkdir -p "$many"
+cp -R "$original/." "$many/"
+for i in $(seq 1 3000); do printf '%2000s' "$i" >"$many/deru/f$i.txt"; done
+rm -rf "$root/drive_c/Zexed/Bases/$uuid"
+cp -R "$many" "$root/drive_c/Zexed/Bases/$uuid"
+"$tool" --root "$root" save "$base" "$work/many.zxa" --quiet >/dev/null
+bases="$prefix/drive_c/Zexed/Bases"
+listed_before=$(wine list --json --all)
+folders_before=$(ls "$bases")
+WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 "$wintool" \
+  load "$(winpath "$work/many.zxa")" --user ci --quiet </dev/null >/dev/null 2>"$work/interrupted.txt" &
+pid=$!
+# Held once a new base's folder holds restored files, so that the interrupt
+# surely comes while it restores.
+restoring=""
+for _ in $(seq 1 2400); do
+  for folder in "$bases"/*/deru; do
+    case "$folder" in "$bases/$uuid/deru") continue ;; esac
+    [ -n "$(find "$folder" -maxdepth 1 -name 'f*.txt' -print -quit 2>/dev/null)" ] || continue
+    restoring=$folder
+  done
+  [ -n "$restoring" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+status=0
+if [ -z "$restoring" ]; then
+  echo "interrupted load under Wine: the load never began restoring files"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  failed=1
+else
+  kill -STOP "$pid"
+  kill -INT "$pid"
+  kill -CONT "$pid"
+  wait "$pid" || status=$?
+  said=$(tr -d '\r' <"$work/interrupted.txt")
+  if [ "$status" -eq 130 ] && [[ "$said" == *"the partly restored base was removed, nothing was added"* ]] &&
+     [ "$(wine list --json --all)" = "$listed_before" ] && [ "$(ls "$bases")" = "$folders_before" ]; then
+    echo "interrupted load under Wine: exit 130, the partly restored base removed, nothing added"
+  else
+    echo "interrupted load under Wine: exit $status, said: $said"
+    echo "bases folder before: $folders_before"
+    echo "bases folder after: $(ls "$bases")"
+    failed=1
+  fi
+fi
 exit "$failed"

@@ -26,6 +26,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/kill_at_sync.h"
 #include "tests/support/tool_process.h"
+#include "tests/support/tool_run.h"
 #include "platform/bstr.h"
 #include "platform/variant.h"
 #include "storage/statuses.h"
@@ -51,26 +52,15 @@ class ArchiveToolTest : public ToolRunner<StorageMachine> {
   pid_t StartTool(const std::vector<std::string>& words) {
     std::vector<std::string> args = {ZX_TOOL_PATH, "--root", platform::Root()};
     args.insert(args.end(), words.begin(), words.end());
-    const std::string errors = ScratchFolderNative() + "/err.txt";
-    const pid_t child = fork();
-    if (child != 0) return child;
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    freopen("/dev/null", "w", stdout);
-    freopen(errors.c_str(), "w", stderr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    return StartProgram(args, "/dev/null", ScratchFolderNative() + "/err.txt");
   }
   // Ctrl-C for the tool, held while it is sent so that it comes now; the
-  // exit code, -1 when it did not exit by itself.
+  // exit code, -1 when it did not exit by itself (the signal ended it).
   static int Interrupt(pid_t child) {
     kill(child, SIGSTOP);
     kill(child, SIGINT);
     kill(child, SIGCONT);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return WaitForProgram(child);
   }
 };
 
@@ -334,6 +324,21 @@ TEST_F(ArchiveToolTest, ASaveNeverWritesWhatAReaderRefuses) {
   Variant law = Variant::I4(1);
   EXPECT_EQ(catalogue->SaveArchive(*law, path.Get(), nullptr), storage::kFileNameRefused);
   EXPECT_FALSE(fs::exists(Native("direct.zxa")));
+}
+
+}  // namespace
+}  // namespace zx::test
+
+#else
+
+namespace zx::test {
+namespace {
+
+TEST(ArchiveToolTest, RunOnLinuxAndUnderWineByTheCrossBuildCheck) {
+  GTEST_SKIP() << "skipped on Windows: these tests start the tool and interrupt it with POSIX signals; the Windows "
+                  "tool's save, load and a Ctrl-C during load (SIGINT to its Wine process) are run by "
+                  "scripts/ci-archive-both-builds.sh. A Windows program cannot send a console Ctrl-C here: "
+                  "GenerateConsoleCtrlEvent answers ERROR_INVALID_ACCESS under Wine, the programs having no console";
 }
 
 }  // namespace

@@ -113,30 +113,47 @@ int RunCommandLine(const std::string& line, const std::string& outPath, const st
 
 #else
 
-int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath) {
+pid_t StartProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+  if (args.empty()) {
+    ADD_FAILURE() << "no program to start";
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string shell = "/bin/sh", dashC = "-c", command = line;
-  char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t child = -1;
-  const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+  const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) {
-    ADD_FAILURE() << "cannot start /bin/sh for " << line << ": " << std::strerror(started);
+    std::string line;
+    for (const std::string& word : args) line += (line.empty() ? "" : " ") + word;
+    ADD_FAILURE() << "cannot start " << line << ": " << std::strerror(started);
     return -1;
   }
+  return child;
+}
+
+int WaitForProgram(pid_t child) {
   int status = 0;
   pid_t waited;
   while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   if (waited != child) {
-    ADD_FAILURE() << "cannot wait for the end of " << line << ": " << std::strerror(errno);
+    ADD_FAILURE() << "cannot wait for the end of process " << child << ": " << std::strerror(errno);
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunCommandLine(const std::string& line, const std::string& outPath, const std::string& errPath) {
+  const pid_t child = StartProgram({"/bin/sh", "-c", line}, outPath, errPath);
+  return child < 0 ? -1 : WaitForProgram(child);
 }
 
 #endif

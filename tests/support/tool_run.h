@@ -6,6 +6,10 @@
 
 #if defined(_WIN32)
 #include "platform/com.h"
+#else
+#include <sys/types.h>
+
+#include <vector>
 #endif
 
 namespace zx::test {
@@ -43,6 +47,15 @@ bool StartProgram(const std::string& line, STARTUPINFOW& startup, bool inheritHa
 // The calling thread's last Win32 error in the system's words, with its
 // number: "The system cannot find the file specified (2)".
 std::string LastErrorText();
+#else
+// Starts the program (its path, then its arguments; no shell between)
+// without waiting for it, its standard input empty and its output and
+// errors written to the files (made or emptied first): the process, or -1
+// after failing the running test with the reason.
+pid_t StartProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath);
+// Waits for a program started so to end: its exit code, or -1 when a signal
+// ended it (or, failing the running test, when it cannot be waited for).
+int WaitForProgram(pid_t child);
 #endif
 
 }  // namespace zx::test
