@@ -38,7 +38,8 @@ bool ApplyOperations(platform::Registry& registry, const std::vector<RegOperatio
         OwnedKey parent;
         const std::vector<std::string> above(operation.path.begin(), operation.path.end() - 1);
         LONG status = OpenKeyPath(registry, operation.root, above, KEY_ALL_ACCESS, &parent);
-        if (status == ERROR_SUCCESS) status = DeleteKeyTree(registry, parent.Get(), operation.path.back());
+        // With everything below it, in one transaction on the Linux store.
+        if (status == ERROR_SUCCESS) status = registry.DeleteTree(parent.Get(), operation.path.back().c_str());
         if (status != ERROR_SUCCESS && !Missing(status))
           return Fail(error, operation, "cannot delete the key " + KeyDisplayName(operation), status);
         break;

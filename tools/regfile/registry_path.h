@@ -49,7 +49,4 @@ LONG OpenKeyPath(platform::Registry& registry, HKEY root, const std::vector<std:
                  OwnedKey* key);
 LONG CreateKeyPath(platform::Registry& registry, HKEY root, const std::vector<std::string>& path, OwnedKey* key);
 
-// Deletes the subkey `name` of `parent` with everything below it.
-LONG DeleteKeyTree(platform::Registry& registry, HKEY parent, const std::string& name);
-
 }  // namespace zx::regfile
