@@ -15,6 +15,7 @@
 #include "platform/strings.h"
 #include "platform/variant.h"
 #include "storage/base_description.h"
+#include "storage/copy_buffer.h"
 #include "tests/support/format_checker.h"
 #include "tests/support/storage_machine.h"
 #include "tests/support/registry_seed.h"
@@ -23,6 +24,7 @@ namespace zx::test {
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kChunk = storage::kMostCopyChunk;
 
 std::vector<std::uint8_t> Bytes(const std::string& path) {
   std::unique_ptr<platform::FileReader> reader = platform::SystemFileSystem().OpenRead(path);
@@ -86,7 +88,7 @@ void WriteInSmallPieces(const catalogue::BaseRecord& base, const std::string& fo
 }
 
 TEST_F(ArchiveEngineTest, FilesAroundTheChunkSizeGiveTheSameArchiveAndComeBackWhole) {
-  SeedSizes({0, 1, kMiB - 1, kMiB, kMiB + 1});
+  SeedSizes({0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 7, kMiB + 1});
   const std::string saved = Save();
   catalogue::BaseRecord base;
   NewCatalogue()->State().GetCopy(1, base);
@@ -101,7 +103,7 @@ TEST_F(ArchiveEngineTest, FilesAroundTheChunkSizeGiveTheSameArchiveAndComeBackWh
 
   // Loaded again, every file is as it was.
   const std::map<std::string, std::string> original = FolderFiles(FolderOf(kGuidA) + "\\er");
-  ASSERT_EQ(original.size(), 5u);
+  ASSERT_EQ(original.size(), 7u);
   ComPtr<component::CatalogueObject> catalogue = NewCatalogue();
   EnterEditMode(*catalogue);
   Bstr text(saved);
