@@ -69,6 +69,27 @@ class OpenElement {
   virtual void MarkReverted() = 0;
 };
 
+// The indices of the table sectors changed since the last commit point, in
+// order. Most changes fall in the sector of the change before: that one is
+// known without a search of the set.
+class DirtySet {
+ public:
+  void insert(std::uint32_t index) {
+    if (index == last_ && !set_.empty()) return;
+    set_.insert(index);
+    last_ = index;
+  }
+  void clear() { set_.clear(); }
+  bool empty() const { return set_.empty(); }
+  std::size_t size() const { return set_.size(); }
+  std::set<std::uint32_t>::const_iterator begin() const { return set_.begin(); }
+  std::set<std::uint32_t>::const_iterator end() const { return set_.end(); }
+
+ private:
+  std::set<std::uint32_t> set_;
+  std::uint32_t last_ = 0;
+};
+
 class Document {
  public:
   // A new, empty file image (version 3 or 4) to be written by the caller.
@@ -251,10 +272,10 @@ class Document {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> touchedSectors_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> touchedMini_;  // runs as touchedSectors_
   void TouchMini(std::uint32_t sector);
-  std::set<std::uint32_t> dirtyFat_;      // FAT sector indices
-  std::set<std::uint32_t> dirtyMiniFat_;  // mini-FAT sector indices
-  std::set<std::uint32_t> dirtyDir_;      // directory sector indices
-  std::set<std::uint32_t> dirtyDifat_;    // DIFAT sector indices
+  DirtySet dirtyFat_;      // FAT sector indices
+  DirtySet dirtyMiniFat_;  // mini-FAT sector indices
+  DirtySet dirtyDir_;      // directory sector indices
+  DirtySet dirtyDifat_;    // DIFAT sector indices
   bool changed_ = false;
 
   std::unordered_map<std::uint32_t, OpenElement*> open_;

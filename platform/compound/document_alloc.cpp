@@ -7,6 +7,12 @@
 #include "platform/compound/status.h"
 
 namespace zx::compound {
+namespace {
+
+// The most directory or mini-FAT sectors added at once.
+constexpr std::size_t kMostTableBatch = 16;
+
+}  // namespace
 
 void Document::SetFat(std::uint32_t sector, std::uint32_t value) {
   fat_[sector] = value;
@@ -17,7 +23,7 @@ void Document::SetFat(std::uint32_t sector, std::uint32_t value) {
   // Streams grow sector by sector: most changes fall in the FAT sector of
   // the one before.
   const std::uint32_t fatIndex = sector / perSector_;
-  if (dirtyFat_.empty() || *dirtyFat_.rbegin() != fatIndex) dirtyFat_.insert(fatIndex);
+  dirtyFat_.insert(fatIndex);
   changed_ = true;
 }
 
@@ -33,13 +39,13 @@ void Document::SetMiniFat(std::uint32_t sector, std::uint32_t value) {
   miniFat_[sector] = value;
   TouchMini(sector);
   const std::uint32_t miniFatIndex = sector / perSector_;
-  if (dirtyMiniFat_.empty() || *dirtyMiniFat_.rbegin() != miniFatIndex) dirtyMiniFat_.insert(miniFatIndex);
+  dirtyMiniFat_.insert(miniFatIndex);
   changed_ = true;
 }
 
 void Document::Touch(std::uint32_t id) {
   const std::uint32_t dirIndex = id / (sectorSize_ / kDirEntrySize);
-  if (dirtyDir_.empty() || *dirtyDir_.rbegin() != dirIndex) dirtyDir_.insert(dirIndex);
+  dirtyDir_.insert(dirIndex);
   changed_ = true;
 }
 
@@ -148,15 +154,19 @@ std::uint32_t Document::AllocateMiniSector() {
       miniChain_.push_back(sector);
     }
     // A foreign file's mini stream may reach past what its mini-FAT covers.
-    while (mini >= miniFat_.size()) {
-      const std::uint32_t sector = AllocateSector();
-      if (!miniFatChain_.empty()) SetFat(miniFatChain_.back(), sector);
-      miniFatChain_.push_back(sector);
-      miniFat_.resize(miniFat_.size() + perSector_, kFreeSector);
-      miniCommitted_.resize(miniFat_.size(), false);
-      for (std::uint32_t i = static_cast<std::uint32_t>(miniFat_.size()) - perSector_; i < miniFat_.size(); ++i)
-        TouchMini(i);
-      dirtyMiniFat_.insert(static_cast<std::uint32_t>(miniFatChain_.size() - 1));
+    // The mini-FAT grows by several sectors side by side, as the directory.
+    if (mini >= miniFat_.size()) {
+      const std::size_t batch = std::clamp<std::size_t>(miniFatChain_.size() / 8, 1, kMostTableBatch);
+      for (std::size_t i = 0; i < batch || mini >= miniFat_.size(); ++i) {
+        const std::uint32_t sector = AllocateSector();
+        if (!miniFatChain_.empty()) SetFat(miniFatChain_.back(), sector);
+        miniFatChain_.push_back(sector);
+        miniFat_.resize(miniFat_.size() + perSector_, kFreeSector);
+        miniCommitted_.resize(miniFat_.size(), false);
+        for (std::uint32_t m = static_cast<std::uint32_t>(miniFat_.size()) - perSector_; m < miniFat_.size(); ++m)
+          TouchMini(m);
+        dirtyMiniFat_.insert(static_cast<std::uint32_t>(miniFatChain_.size() - 1));
+      }
     }
     miniSectors_ = mini + 1;
     dir_[0].size = static_cast<std::uint64_t>(miniSectors_) * kMiniSectorSize;
@@ -203,14 +213,24 @@ std::uint32_t Document::NewEntry() {
     return id;
   }
   const std::uint32_t perDirSector = sectorSize_ / kDirEntrySize;
-  if (dir_.size() >= kMaxRegularSector - perDirSector) Fail(STG_E_DOCFILETOOLARGE);
-  const std::uint32_t sector = AllocateSector();
-  if (!dirChain_.empty()) SetFat(dirChain_.back(), sector);
-  dirChain_.push_back(sector);
   const std::uint32_t first = static_cast<std::uint32_t>(dir_.size());
-  dir_.resize(dir_.size() + perDirSector);
+  // Several directory sectors at once, side by side, as the FAT grows: a
+  // directory growing entry by entry would cut the streams written between
+  // its sectors into many pieces. At most kMostTableBatch, so that few
+  // entries stand empty.
+  const std::size_t batch = std::clamp<std::size_t>(dirChain_.size() / 8, 1, kMostTableBatch);
+  for (std::size_t i = 0; i < batch; ++i) {
+    if (dir_.size() >= kMaxRegularSector - perDirSector) {
+      if (i == 0) Fail(STG_E_DOCFILETOOLARGE);
+      break;
+    }
+    const std::uint32_t sector = AllocateSector();
+    if (!dirChain_.empty()) SetFat(dirChain_.back(), sector);
+    dirChain_.push_back(sector);
+    dir_.resize(dir_.size() + perDirSector);
+    dirtyDir_.insert(static_cast<std::uint32_t>(dirChain_.size() - 1));
+  }
   for (std::uint32_t i = first + 1; i < dir_.size(); ++i) freeEntries_.insert(i);
-  dirtyDir_.insert(static_cast<std::uint32_t>(dirChain_.size() - 1));
   return first;
 }
 
