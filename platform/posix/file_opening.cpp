@@ -33,11 +33,11 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
 
 Descriptor OpenShared(const std::string& native, struct stat* info) {
   // Only a regular file is read: opening a pipe or a device would wait for a
-  // writer or read without end. Opened without waiting, then checked.
+  // writer or read without end. Opened without waiting, then checked; on a
+  // regular file the flag changes no read, so it stays.
   Descriptor fd(open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.IsOpen()) return SetError(ErrorFor(errno, native)), Descriptor();
-  if (fstat(fd.Get(), info) != 0 || !S_ISREG(info->st_mode) || fcntl(fd.Get(), F_SETFL, O_RDONLY) != 0)
-    return SetError(ERROR_ACCESS_DENIED), Descriptor();
+  if (fstat(fd.Get(), info) != 0 || !S_ISREG(info->st_mode)) return SetError(ERROR_ACCESS_DENIED), Descriptor();
   if (flock(fd.Get(), LOCK_SH | LOCK_NB) != 0) return SetError(ErrorFor(errno, native)), Descriptor();
   return fd;
 }

@@ -256,10 +256,18 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<FileReader> OpenRead(const std::string& path) override {
-    const std::string native = MapWindowsPath(path).native;
-    if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
+    // A path spelled as on disk (a save reads the names its listing gave)
+    // opens at once; only one that is not there as spelled is looked up
+    // without regard to case.
+    const std::string spelled = SpelledPath(path);
+    if (spelled.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
     struct stat info{};
-    Descriptor fd = files::OpenShared(native, &info);
+    Descriptor fd = files::OpenShared(spelled, &info);
+    if (!fd.IsOpen() && (LastError() == ERROR_FILE_NOT_FOUND || LastError() == ERROR_PATH_NOT_FOUND)) {
+      const std::string native = MapWindowsPath(path).native;
+      if (native.empty()) return SetError(ERROR_PATH_NOT_FOUND), nullptr;
+      if (native != spelled) fd = files::OpenShared(native, &info);
+    }
     if (!fd.IsOpen()) return nullptr;
     SetError(ERROR_SUCCESS);
     return files::MakeReader(std::move(fd), static_cast<std::uint64_t>(info.st_size));

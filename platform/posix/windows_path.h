@@ -25,6 +25,11 @@ struct MappedPath {
 // paths ("\\server\share") cannot be mapped.
 MappedPath MapWindowsPath(const std::string& windowsPath);
 
+// The POSIX path of a Windows path with every part as it is spelled, looked
+// up nowhere: what MapWindowsPath answers when the path is there as spelled.
+// Empty when the path cannot be mapped.
+std::string SpelledPath(const std::string& windowsPath);
+
 // Upper-case folding of a name for comparing and ordering file names, as
 // Wine orders a folder's entries.
 std::u16string FoldFileName(const std::string& name);
