@@ -31,6 +31,23 @@ TEST_F(FilesTest, WritesAndReadsInChunks) {
   EXPECT_EQ(Names(At("chunks.*")), (std::vector<std::string>{"Chunks.bin"}));
 }
 
+// A file opens by its own spelling and by any other case of each part, the
+// folder's as well as its own.
+TEST_F(FilesTest, FilesOpenByAnySpellingOfTheirPath) {
+  ASSERT_TRUE(fs().MakeFolder(At("Sub")));
+  WriteFile(At("Sub\\Inner.txt"), "inner");
+  for (const char* spelling : {"Sub\\Inner.txt", "SUB\\INNER.TXT", "sub\\Inner.txt", "Sub\\inner.txt", "Sub\\Inner.txt."}) {
+    SCOPED_TRACE(spelling);
+    auto reader = fs().OpenRead(At(spelling));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->Length(), 5u);
+  }
+  EXPECT_FALSE(fs().OpenRead(At("Sub\\Other.txt")));
+  EXPECT_EQ(fs().LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(fs().OpenRead(At("Other\\Inner.txt")));
+  EXPECT_EQ(fs().LastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(FilesTest, WritingReplacesTheWholeFile) {
   WriteFile(At("file"), "a much longer first content");
   WriteFile(At("FILE"), "short");
