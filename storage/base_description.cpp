@@ -29,6 +29,13 @@ std::string LastPart(const std::string& keyPath) {
 
 HRESULT RegistryStatus(LONG error) { return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error); }
 
+// The system base, read where it lies rather than copied (a users list
+// reads it for every description); an empty record when there is none.
+const BaseRecord& SystemBase(const catalogue::Catalogue& catalogue) {
+  static const BaseRecord kNone;
+  return catalogue.bases.size() > 0 ? catalogue.bases[0] : kNone;
+}
+
 std::string ReadStreamOnce(IStream* stream, ULONG size) {
   std::string bytes(size, '\0');
   bytes.resize(ReadOnce(stream, bytes.data(), size));
@@ -72,8 +79,7 @@ void ReadIdentity(catalogue::Catalogue& catalogue, IStorage* storage, BaseRecord
   record.uuid = RegistryFormGuid(stored.uuid);
   // The system base's name stays its own: a base read under it is given the
   // first free "name(n)" instead.
-  BaseRecord system;
-  catalogue.GetCopy(0, system);
+  const BaseRecord& system = SystemBase(catalogue);
   record.name = platform::EqualNoCase(stored.name, system.name) ? catalogue.UniqueName(stored.name) : stored.name;
 }
 
@@ -176,8 +182,7 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   catalogue::RegisterBase(catalogue, record, false);  // the "Directions" key path only
 
   const bool registered = IsRegisteredMode(mode);
-  BaseRecord system;
-  catalogue.GetCopy(0, system);
+  const BaseRecord& system = SystemBase(catalogue);
   ForEachElement(storage, [&](const Element& element) {
     if (element.type != STGTY_STREAM) return;
     const std::string name = NarrowName(element.name);

@@ -174,8 +174,10 @@ HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
       }
     }
     std::unordered_set<std::string> held = UuidsOf(catalogue.bases);
-    for (const BaseRecord& record : found)
-      if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) catalogue.bases.Append(record);
+    held.reserve(catalogue.bases.size() + found.size());
+    // The records found are moved, not copied: the list of them goes.
+    for (BaseRecord& record : found)
+      if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) catalogue.bases.Append(std::move(record));
   } catch (const std::bad_alloc&) {
     // What was added before memory ran out stays.
     return E_OUTOFMEMORY;

@@ -8,6 +8,11 @@
 //   zx_bench_archive bare SHAPE PATH        nothing: the peak memory of the process itself
 //                                           (under Wine, Wine's own)
 //   zx_bench_archive idle SHAPE PATH        the catalogue object made, nothing done with it
+//   zx_bench_archive make SHAPE FOLDER      the platform's own floor of a load: the shape's
+//                                           folders and files made in FOLDER (a new Windows
+//                                           path) by a bare loop of the platform's calls
+//                                           (CreateDirectoryW, CreateFileW, WriteFile and
+//                                           CloseHandle; mkdir, open, write and close)
 // SHAPE is "big" (4 directions of 50 files of 1 MiB), "small2k" or
 // "small16k" (one direction of 2,000 or 16,000 files of 1 KiB: one folder).
 // On Linux --root DIR comes first and names the platform root.
@@ -26,9 +31,13 @@
 #include "platform/variant.h"
 
 #if defined(_WIN32)
+#include <windows.h>
 #include <psapi.h>
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -120,6 +129,44 @@ void Seed(const Shape& shape, const std::string& folder) {
   }
 }
 
+// The files of a load made by the platform's bare calls, one after another
+// in this process, with the bytes of the seeded files; false on a failure.
+bool MakeBare(const Shape& shape, const std::string& folder) {
+  std::string bytes(shape.fileSize, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+#if defined(_WIN32)
+  auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+  if (!CreateDirectoryW(wide(folder).c_str(), nullptr)) return false;
+  for (int d = 0; d < shape.directions; ++d) {
+    const std::string directionFolder = folder + "\\" + kPrefixes[d];
+    if (!CreateDirectoryW(wide(directionFolder).c_str(), nullptr)) return false;
+    for (int f = 0; f < shape.filesPerDirection; ++f) {
+      const std::wstring name = wide(directionFolder + "\\f" + std::to_string(f) + ".dat");
+      HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return false;
+      DWORD written = 0;
+      const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      if (!CloseHandle(file) || !wrote || written != bytes.size()) return false;
+    }
+  }
+#else
+  const std::string native = zx::platform::NativePath(folder);
+  if (mkdir(native.c_str(), 0777) != 0) return false;
+  for (int d = 0; d < shape.directions; ++d) {
+    const std::string directionFolder = native + "/" + kPrefixes[d];
+    if (mkdir(directionFolder.c_str(), 0777) != 0) return false;
+    for (int f = 0; f < shape.filesPerDirection; ++f) {
+      const std::string name = directionFolder + "/f" + std::to_string(f) + ".dat";
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) return false;
+      const bool wrote = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+      if (close(fd) != 0 || !wrote) return false;
+    }
+  }
+#endif
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,13 +176,25 @@ int main(int argc, char** argv) {
     at += 2;
   }
   if (argc != at + 3) {
-    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load|bare|idle SHAPE PATH\n");
+    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load|make|bare|idle SHAPE PATH\n");
     return 2;
   }
   const std::string operation = argv[at], shapeName = argv[at + 1], path = argv[at + 2];
   const Shape shape = ShapeOf(shapeName);
   if (operation == "seed") {
     Seed(shape, path);
+    return 0;
+  }
+  if (operation == "make") {
+    const Clock::time_point start = Clock::now();
+    if (!MakeBare(shape, path)) {
+      std::fprintf(stderr, "the bare loop could not make the files in %s\n", path.c_str());
+      return 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const int files = shape.directions * shape.filesPerDirection;
+    std::printf("%s make %s %d %llu %.1f %ld\n", BuildName(), shapeName.c_str(), files,
+                static_cast<unsigned long long>(files) * shape.fileSize, ms, PeakKib());
     return 0;
   }
   if (operation == "bare") {

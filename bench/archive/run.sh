@@ -4,6 +4,10 @@
 #   big       4 directions of 50 files of 1 MiB     floor: cp -r of the base's folder
 #   small2k   one folder of 2,000 files of 1 KiB    floors: tar cf (save), tar xf (load)
 #   small16k  one folder of 16,000 files of 1 KiB
+# and, for each load, the platform's own floor: the same folders and files
+# made by a bare loop of the platform's calls in one process (under Wine,
+# Wine's CreateFileW and WriteFile). The peak memory is also given beyond
+# that of the build's process doing nothing (under Wine, Wine's own).
 #   bench/archive/run.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR] [SHAPE...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -72,8 +76,13 @@ run_shape() {  # BUILD SHAPE FOLDER_OF_BASES RUNNER...
   save=$("$@" save "$shape" 'C:\Bench\bench.zxa')
   sync
   load=$("$@" load "$shape" 'C:\Bench\bench.zxa')
-  echo "$save $save_floor $save_floor_ms $save_sync_ms" >>"$results"
-  echo "$load $load_floor $load_floor_ms $load_sync_ms" >>"$results"
+  sync
+  # The platform's own floor of the load: the same folders and files made
+  # by a bare loop of its calls in one process.
+  local make_ms
+  read -r _ _ _ _ _ make_ms _ < <("$@" make "$shape" 'C:\Bench\Bare')
+  echo "$save $save_floor $save_floor_ms $save_sync_ms -" >>"$results"
+  echo "$load $load_floor $load_floor_ms $load_sync_ms $make_ms" >>"$results"
 }
 
 alone="$work/alone"
@@ -106,14 +115,21 @@ if [ -x "$windows/bench/zx_bench_archive.exe" ]; then
   run_alone wine
 fi
 
-printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | floor / time | floor + sync (ms) | MB/s | peak memory (MiB) |\n'
-printf '|---|---|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|\n'
-while read -r build operation shape files bytes ms peak floor floor_ms sync_ms; do
+# The peak memory of each build's process doing nothing, for what the
+# component adds to it.
+declare -A idle_peak
+while read -r build what _ _ _ _ peak; do
+  [ "$what" = bare ] && idle_peak[$build]=$peak
+done <"$alone"
+
+printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | floor / time | floor + sync (ms) | platform loop, files made (ms) | MB/s | peak memory (MiB) | beyond the idle process (MiB) |\n'
+printf '|---|---|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+while read -r build operation shape files bytes ms peak floor floor_ms sync_ms make_ms; do
   awk -v b="$build" -v o="$operation" -v s="$shape" -v f="$files" -v n="$bytes" -v t="$ms" -v p="$peak" \
-      -v fl="$floor" -v c="$floor_ms" -v y="$sync_ms" \
+      -v fl="$floor" -v c="$floor_ms" -v y="$sync_ms" -v m="$make_ms" -v i="${idle_peak[$build]:-0}" \
     'BEGIN { if (c < 1) c = 1;
-             printf "| %s | %s | %s | %d | %.1f | %.0f | %s | %d | %.2f× | %.0f %% | %d | %.0f | %.1f |\n", b, o, s, f, n / 1e6, t,
-             fl, c, t / c, (t > 0 ? 100 * c / t : 0), y, (t > 0 ? n / 1e3 / t : 0), p / 1024 }'
+             printf "| %s | %s | %s | %d | %.1f | %.0f | %s | %d | %.2f× | %.0f %% | %d | %s | %.0f | %.1f | %.1f |\n", b, o, s, f, n / 1e6, t,
+             fl, c, t / c, (t > 0 ? 100 * c / t : 0), y, (m == "-" ? "" : sprintf("%.0f", m)), (t > 0 ? n / 1e3 / t : 0), p / 1024, (p - i) / 1024 }'
 done <"$results"
 
 printf '\n| build | process | peak memory (MiB) |\n|---|---|---:|\n'

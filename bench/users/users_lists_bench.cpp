@@ -3,10 +3,17 @@
 // walk of the same list (every user's and base's storage opened, "Info"
 // read once: the storage floor beneath AddAllBases, without the records and
 // the bases' folders). The first AddAllBases makes every listed base's
-// folder; the later ones find them. Prints one line per N:
-//   build users descriptions first_ms addallbases_ms us_per_description walk_ms release_ms
+// folder; the later ones find them. The platform's own floor of that first
+// call is a bare loop of its calls (CreateDirectoryW; mkdir) making as many
+// folders in one new folder.
 //
-//   zx_bench_users [--root-base DIR] N...
+// The list is written by a process of its own ("seed"), as a client's
+// program writes it, and read by another ("measure"), so that what the
+// writing leaves in a process's memory does not weigh on the reading. The
+// measuring prints one line:
+//   build users descriptions first_ms addallbases_ms us_per_description walk_ms release_ms bare_folders_ms
+//
+//   zx_bench_users seed|measure N [--root-base DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +35,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <unistd.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -126,99 +133,140 @@ std::size_t RawWalk(const std::string& listPath) {
   return read;
 }
 
+// Folders of the bases that the bare loop makes, as many as AddAllBases
+// makes, with names of the same length.
+std::string BareName(int n) {
+  char name[64];
+  std::snprintf(name, sizeof name, "{%08X-0000-4000-8000-%012X}", n / kBasesPerUser, n % kBasesPerUser);
+  return name;
+}
+
 #if defined(_WIN32)
-std::string Scratch(int users) { return "C:\\zxbench-users-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(users); }
+std::string Scratch(int users, bool fresh) {
+  const std::string folder = "C:\\zxbench-users-" + std::to_string(users);
+  if (fresh) std::filesystem::remove_all(folder);
+  return folder;
+}
 void Remove(const std::string& folder) { std::filesystem::remove_all(folder); }
 const char* kBuild = "windows";
+
+bool MakeBareFolders(const std::string& folder, int count) {
+  auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+  if (!CreateDirectoryW(wide(folder).c_str(), nullptr)) return false;
+  for (int n = 0; n < count; ++n)
+    if (!CreateDirectoryW(wide(folder + "\\" + BareName(n)).c_str(), nullptr)) return false;
+  return true;
+}
 #else
 std::string rootBase;
-std::string Scratch(int users) {
+std::string Scratch(int users, bool fresh) {
   const std::string root = rootBase + "/" + std::to_string(users);
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root + "/drive_c");
+  if (fresh) {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/drive_c");
+  }
   zx::platform::SetRoot(root);
   return "C:\\bench";
 }
-void Remove(const std::string&) {}
+void Remove(const std::string&) {
+  std::filesystem::remove_all(rootBase);
+}
 const char* kBuild = "linux";
+
+bool MakeBareFolders(const std::string& folder, int count) {
+  const std::string native = zx::platform::NativePath(folder);
+  if (mkdir(native.c_str(), 0777) != 0) return false;
+  for (int n = 0; n < count; ++n)
+    if (mkdir((native + "/" + BareName(n)).c_str(), 0777) != 0) return false;
+  return true;
+}
 #endif
+
+int Seed(int users) {
+  const std::string folder = Scratch(users, true);
+  zx::platform::SystemFileSystem().MakeFolder(folder);
+  zx::platform::SystemFileSystem().MakeFolder(folder + "\\EDBase");
+  Catalogue writer = SystemOnly(folder);
+  for (int u = 0; u < users; ++u) {
+    PrivateBases(writer, u);
+    if (FAILED(zx::users::WriteUserEntry(writer, "user" + std::to_string(u)))) {
+      std::fprintf(stderr, "cannot write the entry of user%d\n", u);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int Measure(int users) {
+  const std::string folder = Scratch(users, false);
+  // Enough runs that a median of the shared machine's timings holds still
+  // at every size (the smallest sizes run in well under a millisecond).
+  const int runs = users >= 1000 ? 7 : (users >= 100 ? 21 : 41);
+  std::size_t listed = 0;
+  HRESULT added = S_OK;
+  const double first = MedianMs(1, [&] {
+    Catalogue catalogue = SystemOnly(folder);
+    added = zx::users::AddAllBases(catalogue);
+  });
+  const double addAll = MedianMs(runs, [&] {
+    Catalogue catalogue = SystemOnly(folder);
+    if (SUCCEEDED(added)) added = zx::users::AddAllBases(catalogue);
+    listed = catalogue.bases.size() - 1;
+  });
+  if (FAILED(added)) {
+    std::fprintf(stderr, "AddAllBases failed with 0x%08lX\n", static_cast<unsigned long>(added));
+    return 1;
+  }
+  const std::size_t descriptions = static_cast<std::size_t>(users) * kBasesPerUser;
+  if (listed != descriptions) {
+    std::fprintf(stderr, "AddAllBases listed %zu bases, expected %zu\n", listed, descriptions);
+    return 1;
+  }
+  std::size_t walked = 0;
+  const double walk = MedianMs(runs, [&] { walked = RawWalk(folder + "\\Bases\\Users.dat"); });
+  if (walked != descriptions) {
+    std::fprintf(stderr, "the walk read %zu descriptions, expected %zu\n", walked, descriptions);
+    return 1;
+  }
+  // The final release of a catalogue in edit mode for one user, its entry
+  // replaced in a file holding all the others.
+  Catalogue editing = SystemOnly(folder);
+  PrivateBases(editing, users / 2);
+  editing.editMode = 1;
+  editing.editUser = "user" + std::to_string(users / 2);
+  const double release = MedianMs(runs, [&] { zx::users::FinalRelease(editing); });
+  bool made = true;
+  const double bare = MedianMs(1, [&] { made = MakeBareFolders(folder + "\\Bare", static_cast<int>(descriptions)); });
+  if (!made) {
+    std::fprintf(stderr, "the bare loop could not make the folders\n");
+    return 1;
+  }
+  std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f %.3f\n", kBuild, users, descriptions, first, addAll,
+              addAll * 1000.0 / static_cast<double>(descriptions), walk, release, bare);
+  std::fflush(stdout);
+  Remove(folder);
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> counts;
 #if !defined(_WIN32)
-  rootBase = (std::filesystem::temp_directory_path() / ("zxbench-users-" + std::to_string(::getpid()))).string();
+  rootBase = (std::filesystem::temp_directory_path() / "zxbench-users").string();
 #endif
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--root-base" && i + 1 < argc) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--root-base") {
 #if !defined(_WIN32)
-      rootBase = std::string(argv[++i]) + "/zxbench-users-" + std::to_string(::getpid());
-#else
-      ++i;
+      rootBase = args[i + 1] + "/zxbench-users";
 #endif
-    } else {
-      counts.push_back(std::atoi(arg.c_str()));
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
     }
+  if (args.size() != 2 || (args[0] != "seed" && args[0] != "measure")) {
+    std::fprintf(stderr, "usage: zx_bench_users seed|measure N [--root-base DIR]\n");
+    return 2;
   }
-  if (counts.empty()) counts = {10, 100, 1000};
-
-  for (int users : counts) {
-    const std::string folder = Scratch(users);
-    zx::platform::SystemFileSystem().MakeFolder(folder);
-    zx::platform::SystemFileSystem().MakeFolder(folder + "\\EDBase");
-    Catalogue writer = SystemOnly(folder);
-    for (int u = 0; u < users; ++u) {
-      PrivateBases(writer, u);
-      if (FAILED(zx::users::WriteUserEntry(writer, "user" + std::to_string(u)))) {
-        std::fprintf(stderr, "cannot write the entry of user%d\n", u);
-        return 1;
-      }
-    }
-    // Enough runs that a median of the shared machine's timings holds still
-    // at every size (the smallest sizes run in well under a millisecond).
-    const int runs = users >= 1000 ? 7 : (users >= 100 ? 21 : 41);
-    std::size_t listed = 0;
-    HRESULT added = S_OK;
-    const double first = MedianMs(1, [&] {
-      Catalogue catalogue = SystemOnly(folder);
-      added = zx::users::AddAllBases(catalogue);
-    });
-    const double addAll = MedianMs(runs, [&] {
-      Catalogue catalogue = SystemOnly(folder);
-      if (SUCCEEDED(added)) added = zx::users::AddAllBases(catalogue);
-      listed = catalogue.bases.size() - 1;
-    });
-    if (FAILED(added)) {
-      std::fprintf(stderr, "AddAllBases failed with 0x%08lX\n", static_cast<unsigned long>(added));
-      return 1;
-    }
-    const std::size_t descriptions = static_cast<std::size_t>(users) * kBasesPerUser;
-    if (listed != descriptions) {
-      std::fprintf(stderr, "AddAllBases listed %zu bases, expected %zu\n", listed, descriptions);
-      return 1;
-    }
-    std::size_t walked = 0;
-    const double walk = MedianMs(runs, [&] { walked = RawWalk(folder + "\\Bases\\Users.dat"); });
-    if (walked != descriptions) {
-      std::fprintf(stderr, "the walk read %zu descriptions, expected %zu\n", walked, descriptions);
-      return 1;
-    }
-    // The final release of a catalogue in edit mode for one user, its entry
-    // replaced in a file holding all the others.
-    Catalogue editing = SystemOnly(folder);
-    PrivateBases(editing, users / 2);
-    editing.editMode = 1;
-    editing.editUser = "user" + std::to_string(users / 2);
-    const double release = MedianMs(runs, [&] { zx::users::FinalRelease(editing); });
-    std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f\n", kBuild, users, descriptions, first, addAll,
-                addAll * 1000.0 / static_cast<double>(descriptions), walk, release);
-    std::fflush(stdout);
-    Remove(folder);
-  }
-#if !defined(_WIN32)
-  std::filesystem::remove_all(rootBase);
-#endif
-  return 0;
+  const int users = std::atoi(args[1].c_str());
+  return args[0] == "seed" ? Seed(users) : Measure(users);
 }
