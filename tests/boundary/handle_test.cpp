@@ -108,15 +108,15 @@ TEST_F(HandleTest, FileOperationsKeepNoHandleWhenMemoryRunsOut) {
 TEST_F(HandleTest, CompoundFilesKeepNoHandleWhenMemoryRunsOut) {
   const std::string path = ScratchFolderNative() +
                            (ScratchFolderNative().find('\\') != std::string::npos ? "\\handles.cfb" : "/handles.cfb");
-  constexpr DWORD kCreate = 0x1012;  // STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE
-  constexpr DWORD kRead = 0x10;      // STGM_SHARE_EXCLUSIVE | STGM_READ
+  constexpr DWORD kCreateMode = 0x1012;  // STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE
+  constexpr DWORD kReadMode = 0x10;      // STGM_SHARE_EXCLUSIVE | STGM_READ
   Sweep("creating a compound file", [&] {
     ComPtr<IStorage> storage;
-    compound::CreateDocfile(path, kCreate, storage.Put());
+    compound::CreateDocfile(path, kCreateMode, storage.Put());
   });
   Sweep("opening a compound file", [&] {
     ComPtr<IStorage> storage;
-    compound::OpenStorage(path, kRead, storage.Put());
+    compound::OpenStorage(path, kReadMode, storage.Put());
   });
 }
 

@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(ZX_BINARY_DIR) + "/tools/zexedbase";
-
 int Shell(const std::string& command, std::string* output = nullptr) {
   const std::string log = ScratchFolderNative() + "/tool.log";
   const int status = std::system((command + " > " + log + " 2>&1").c_str());

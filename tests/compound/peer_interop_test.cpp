@@ -21,11 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(ZX_BINARY_DIR) + "/tools/zexedbase";
 const std::string kPeerCheck = std::string(ZX_SOURCE_DIR) + "/tests/compound/peer_check.py";
 
 // Runs a command under a time limit; its output goes to *output.
-int Shell(const std::string& command, std::string* output = nullptr) {
+int TimedShell(const std::string& command, std::string* output = nullptr) {
   const std::string log = ScratchFolderNative() + "/shell.log";
   const int status = std::system(("timeout 600 sh -c '" + command + "' > " + log + " 2>&1").c_str());
   if (output) {
@@ -38,12 +37,12 @@ int Shell(const std::string& command, std::string* output = nullptr) {
 // peer_check.py's verdict, with its explanation on failure.
 void ExpectPeersAgree(const fs::path& file, const fs::path& tree, const std::string& when = "") {
   std::string output;
-  EXPECT_EQ(Shell("/usr/bin/python3 " + kPeerCheck + " " + file.string() + " " + tree.string(), &output), 0)
+  EXPECT_EQ(TimedShell("/usr/bin/python3 " + kPeerCheck + " " + file.string() + " " + tree.string(), &output), 0)
       << when << "\n" << output;
 }
 
 bool PeersAvailable() {
-  return Shell("/usr/bin/python3 -c \"import olefile\"") == 0 && Shell("gsf help") == 0;
+  return TimedShell("/usr/bin/python3 -c \"import olefile\"") == 0 && TimedShell("gsf help") == 0;
 }
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -108,7 +107,7 @@ class PeerInterop : public ::testing::Test {
 TEST_F(PeerInterop, EngineFilesReadByteExactInOlefileAndGsf) {
   const fs::path tree = MakeTree("ours");
   const fs::path file = fs::path(ScratchFolderNative()) / "ours.cfb";
-  ASSERT_EQ(Shell(kTool + " cfb pack " + tree.string() + " " + file.string()), 0);
+  ASSERT_EQ(TimedShell(kTool + " cfb pack " + tree.string() + " " + file.string()), 0);
   const FormatReport report = CheckFormat(ReadFileBytes(file.string()));
   EXPECT_TRUE(report.ok() && report.uncovered == 0) << report.Text();
   ExpectPeersAgree(file, tree);
@@ -120,7 +119,7 @@ TEST_F(PeerInterop, GsfFilesOpenInTheEngine) {
   // gsf stores the paths as given: run it inside the tree.
   std::string members;
   for (const fs::directory_entry& entry : fs::directory_iterator(tree)) members += " " + entry.path().filename().string();
-  ASSERT_EQ(Shell("cd " + tree.string() + " && gsf createole " + file.string() + members), 0);
+  ASSERT_EQ(TimedShell("cd " + tree.string() + " && gsf createole " + file.string() + members), 0);
   ComPtr<IStorage> root;
   ASSERT_EQ(Engine().open(WindowsPath(file), kRead, root.Put()), S_OK);
   ExpectEqualToFolder(root.Get(), tree, "gsf file: ");
@@ -130,7 +129,7 @@ TEST_F(PeerInterop, PlatformFileChangedInPlaceByTheEngineReadsInOlefileAndGsf) {
   const fs::path file = fs::path(ScratchFolderNative()) / "platform.cfb";
   fs::copy_file(std::string(ZX_SOURCE_DIR) + "/tests/data/compound/platform-written.cfb", file);
   const fs::path tree = fs::path(ScratchFolderNative()) / "platform-tree";
-  ASSERT_EQ(Shell(kTool + " cfb unpack " + file.string() + " " + tree.string()), 0);
+  ASSERT_EQ(TimedShell(kTool + " cfb unpack " + file.string() + " " + tree.string()), 0);
   ExpectPeersAgree(file, tree, "before");
   {
     ComPtr<IStorage> root;

@@ -234,14 +234,14 @@ struct Held {
 // promised (or leaves that to the release of the root).
 using Change = std::function<void(IStorage* root, Held& held, const std::function<void()>& promise)>;
 
-struct Case {
+struct PowerCutCase {
   const char* name;
   int version;
   bool releasesElements;  // releases elements before the durable point
   Change change;
 };
 
-const Case kCases[] = {
+const PowerCutCase kCases[] = {
     {"Commit with the changed streams open", 3, false,
      [](IStorage* root, Held& held, const std::function<void()>& promise) {
        held.streams.push_back(Written(root, u"small", Pattern(300, 11), false));
@@ -280,10 +280,10 @@ const Case kCases[] = {
      }},
 };
 
-class PowerCut : public ::testing::TestWithParam<Case> {};
+class PowerCut : public ::testing::TestWithParam<PowerCutCase> {};
 
 TEST_P(PowerCut, LeavesTheOldContentOrTheCompleteNewOne) {
-  const Case& c = GetParam();
+  const PowerCutCase& c = GetParam();
   const Image old = OldFile(c.version);
   std::string error;
   Disk::Expectation expectation;

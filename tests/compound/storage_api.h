@@ -38,6 +38,9 @@ std::string NewPath(const std::string& stem);
 std::string Native(const std::string& windowsPath);
 
 std::u16string W(const std::string& ascii);
+
+// The administration tool of this build, for the tests that run its cfb commands.
+inline const std::string kTool = std::string(ZX_BINARY_DIR) + "/tools/zexedbase";
 const OLECHAR* O(const std::u16string& text);
 inline const OLECHAR* O(const char16_t* text) { return reinterpret_cast<const OLECHAR*>(text); }
 

@@ -5,14 +5,13 @@
 #include "catalogue/removing.h"
 #include "component/catalogue_object.h"
 #include "platform/bstr.h"
+#include "tests/support/edit_machine.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
 
 namespace zx::test {
 namespace {
-
-const std::string kBasesKey = "SOFTWARE\\Corvane\\ZEXT6\\Zext ED\\Bases";
 
 TEST(BaseKeyPathTest, OnlyTheFinalDirectionsPartIsTakenOff) {
   struct Case {

@@ -4,6 +4,7 @@
 #include "objects/base_object.h"
 #include "objects/object_status.h"
 #include "platform/strings.h"
+#include "tests/support/edit_machine.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
@@ -18,7 +19,7 @@ using test::Text;
 
 const char* kPublic = "{AAAAAAAA-0000-0000-0000-000000000001}";
 const char* kPrivate = "{BBBBBBBB-0000-0000-0000-000000000002}";
-const std::string kBasesKey = "SOFTWARE\\Corvane\\ZEXT6\\Zext ED\\Bases";
+using test::kBasesKey;
 
 class BaseObjectTest : public test::MachineTest {
  protected:

@@ -3,6 +3,7 @@
 #include "component/catalogue_object.h"
 #include "objects/direction_object.h"
 #include "objects/object_status.h"
+#include "tests/support/edit_machine.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/object_helpers.h"
 #include "tests/support/registry_seed.h"
@@ -15,7 +16,7 @@ using test::DirectionOf;
 using test::Text;
 
 const char* kUuid = "{CCCCCCCC-0000-0000-0000-000000000003}";
-const std::string kBasesKey = "SOFTWARE\\Corvane\\ZEXT6\\Zext ED\\Bases";
+using test::kBasesKey;
 const std::string kDirections = kBasesKey + "\\" + kUuid + "\\Directions";
 
 class DirectionObjectTest : public test::MachineTest {

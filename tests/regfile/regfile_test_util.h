@@ -11,6 +11,9 @@
 
 namespace zx::regfile::test {
 
+// The key the round-trip tests write below and read back.
+inline const char* const kSeedKey = "HKEY_CURRENT_USER\\Software\\ZexedbaseRegfile";
+
 // Lines joined with CRLF and ended with one, as the editor writes them.
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view end = "\r\n");
 

@@ -15,8 +15,6 @@
 namespace zx::regfile::test {
 namespace {
 
-const char* const kSeedKey = "HKEY_CURRENT_USER\\Software\\ZexedbaseRegfile";
-
 class RegRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override { zx::test::FreshMachine(); }

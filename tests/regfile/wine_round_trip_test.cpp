@@ -27,10 +27,9 @@ namespace fs = std::filesystem;
 
 const char* const kWine = "/usr/lib/wine/wine64";
 const char* const kWineServer = "/usr/lib/wine/wineserver";
-const char* const kSeedKey = "HKEY_CURRENT_USER\\Software\\ZexedbaseRegfile";
 const char* const kWrapKey = "HKEY_CURRENT_USER\\Software\\ZexedbaseRegfileWrap";
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+std::string ShellQuote(const std::string& text) { return "'" + text + "'"; }
 
 // A prefix of its own in the build folder, with a persistent wineserver whose
 // streams go to /dev/null (so nothing waits on them); both go at the end.
@@ -45,7 +44,7 @@ class ScratchPrefix {
       Run(kWineServer, "-w");
     }
     ready_ = fs::exists(folder_ + "/system.reg") &&
-             std::system((Environment() + Quote(kWineServer) + " -p >/dev/null 2>&1 </dev/null &").c_str()) == 0;
+             std::system((Environment() + ShellQuote(kWineServer) + " -p >/dev/null 2>&1 </dev/null &").c_str()) == 0;
   }
   ~ScratchPrefix() {
     Run(kWineServer, "-k");
@@ -57,7 +56,7 @@ class ScratchPrefix {
   // Runs a Wine program of the prefix with a time limit; its exit code.
   int Run(const std::string& program, const std::string& arguments) const {
     const std::string command =
-        Environment() + "timeout 120 " + Quote(program) + " " + arguments + " >/dev/null 2>&1 </dev/null";
+        Environment() + "timeout 120 " + ShellQuote(program) + " " + arguments + " >/dev/null 2>&1 </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -75,7 +74,7 @@ class ScratchPrefix {
 
  private:
   std::string Environment() const {
-    return "WINEPREFIX=" + Quote(folder_) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+    return "WINEPREFIX=" + ShellQuote(folder_) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
   }
 
   std::string folder_;
@@ -118,8 +117,8 @@ TEST_F(RegWineRoundTrip, WinesExportLoadsExportsBackEqualAndSeedsWineAgain) {
   ASSERT_TRUE(wine.Ready()) << "cannot create a scratch Wine prefix";
 
   wine.Write("seed.reg", FixtureBytes("wine_seed.reg"));
-  ASSERT_EQ(wine.Regedit("/S " + Quote("C:\\seed.reg")), 0);
-  ASSERT_EQ(wine.Regedit("/E " + Quote("C:\\wine.reg") + " " + Quote(kSeedKey)), 0);
+  ASSERT_EQ(wine.Regedit("/S " + ShellQuote("C:\\seed.reg")), 0);
+  ASSERT_EQ(wine.Regedit("/E " + ShellQuote("C:\\wine.reg") + " " + ShellQuote(kSeedKey)), 0);
   const std::string wineExport = wine.Read("wine.reg");
   ASSERT_FALSE(wineExport.empty()) << "regedit /E wrote nothing";
   // The saved copy that the other tests (and the Windows build) use is still what Wine writes.
@@ -133,17 +132,17 @@ TEST_F(RegWineRoundTrip, WinesExportLoadsExportsBackEqualAndSeedsWineAgain) {
   // Our file seeds Wine to the same state: delete the key there, load ours, export again.
   wine.Write("delete.reg", "REGEDIT4\r\n\r\n[-" + std::string(kSeedKey) + "]\r\n");
   wine.Write("ours.reg", ours);
-  ASSERT_EQ(wine.Regedit("/S " + Quote("C:\\delete.reg")), 0);
-  ASSERT_EQ(wine.Regedit("/E " + Quote("C:\\gone.reg") + " " + Quote(kSeedKey)), 0);
+  ASSERT_EQ(wine.Regedit("/S " + ShellQuote("C:\\delete.reg")), 0);
+  ASSERT_EQ(wine.Regedit("/E " + ShellQuote("C:\\gone.reg") + " " + ShellQuote(kSeedKey)), 0);
   EXPECT_TRUE(wine.Read("gone.reg").empty()) << "the key was not deleted in Wine";
-  ASSERT_EQ(wine.Regedit("/S " + Quote("C:\\ours.reg")), 0);
-  ASSERT_EQ(wine.Regedit("/E " + Quote("C:\\again.reg") + " " + Quote(kSeedKey)), 0);
+  ASSERT_EQ(wine.Regedit("/S " + ShellQuote("C:\\ours.reg")), 0);
+  ASSERT_EQ(wine.Regedit("/E " + ShellQuote("C:\\again.reg") + " " + ShellQuote(kSeedKey)), 0);
   EXPECT_EQ(wine.Read("again.reg"), wineExport);
 
   // Line wrapping at every starting column.
   wine.Write("wrap.reg", WrapSeed());
-  ASSERT_EQ(wine.Regedit("/S " + Quote("C:\\wrap.reg")), 0);
-  ASSERT_EQ(wine.Regedit("/E " + Quote("C:\\wrapped.reg") + " " + Quote(kWrapKey)), 0);
+  ASSERT_EQ(wine.Regedit("/S " + ShellQuote("C:\\wrap.reg")), 0);
+  ASSERT_EQ(wine.Regedit("/E " + ShellQuote("C:\\wrapped.reg") + " " + ShellQuote(kWrapKey)), 0);
   const std::string wrapped = wine.Read("wrapped.reg");
   ASSERT_FALSE(wrapped.empty()) << "regedit /E wrote nothing";
   ASSERT_TRUE(ImportRegBytes(platform::SystemRegistry(), wrapped, &error)) << Describe(error);

@@ -26,17 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSystemKey = "Software\\Corvane\\Zerode6DO";
-constexpr const char* kDirectionsKey = "Software\\Corvane\\Zerode6DO\\Directions";
 
 std::string RegistryFolder() { return platform::Root() + "/registry"; }
-std::string MachineStore() { return RegistryFolder() + "/HKEY_LOCAL_MACHINE.db"; }
-
-std::optional<std::string> Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string MachineStoreFile() { return RegistryFolder() + "/HKEY_LOCAL_MACHINE.db"; }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -69,7 +61,7 @@ class DamagedStore : public RegistryTest {
     for (int i = 0; i < 40; ++i) Make(system.get(), "Directions\\Direction" + std::to_string(i));
     system.Close();
     ReopenStores();  // the last connection moves everything into the database file
-    const auto whole = Contents(MachineStore());
+    const auto whole = Contents(MachineStoreFile());
     ASSERT_TRUE(whole.has_value());
     ASSERT_GT(whole->size(), 4u * 4096);  // several pages, for cuts between them
     whole_ = *whole;
@@ -117,14 +109,14 @@ TEST_F(DamagedStore, FileThatIsNotAWholeStoreIsReportedAndLeftAsItIs) {
       {"every page but the first overwritten", whole_.substr(0, page) + Garbage(whole_.size() - page)},
   };
   for (const Damage& damage : damages) {
-    WriteFile(MachineStore(), damage.bytes);
+    WriteFile(MachineStoreFile(), damage.bytes);
     ReopenStores();
     ExpectEveryCall(ERROR_REGISTRY_CORRUPT, damage.what);
-    EXPECT_EQ(damage.bytes, Contents(MachineStore())) << damage.what;
+    EXPECT_EQ(damage.bytes, Contents(MachineStoreFile())) << damage.what;
   }
 
   // Once whole again, the store is read without a restart.
-  WriteFile(MachineStore(), whole_);
+  WriteFile(MachineStoreFile(), whole_);
   Key directions;
   ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, kDirectionsKey, &directions, KEY_READ));
   EXPECT_EQ(40u, SubkeyNames(directions.get()).size());
@@ -142,11 +134,11 @@ TEST_F(DamagedStore, StoreThatCannotBeReachedIsAnInputOutputFailure) {
   fs::rename(RegistryFolder() + ".moved", RegistryFolder());
 
   // The database is a folder.
-  fs::remove(MachineStore());
-  fs::create_directory(MachineStore());
+  fs::remove(MachineStoreFile());
+  fs::create_directory(MachineStoreFile());
   ReopenStores();
   ExpectEveryCall(ERROR_REGISTRY_IO_FAILED, "database is a folder");
-  EXPECT_TRUE(fs::is_directory(MachineStore()));
+  EXPECT_TRUE(fs::is_directory(MachineStoreFile()));
 }
 
 TEST_F(DamagedStore, UsersFolderThatIsAFileFailsThatRootOnly) {
@@ -198,9 +190,9 @@ bool SetImmutable(const std::string& path, bool on) {
 }
 
 TEST_F(DamagedStore, ImmutableStoreIsReadAndRefusesEveryWrite) {
-  if (!SetImmutable(MachineStore(), true)) GTEST_SKIP() << "the immutable attribute cannot be set here";
+  if (!SetImmutable(MachineStoreFile(), true)) GTEST_SKIP() << "the immutable attribute cannot be set here";
   struct Cleared {
-    ~Cleared() { SetImmutable(MachineStore(), false); }
+    ~Cleared() { SetImmutable(MachineStoreFile(), false); }
   } cleared;
   ReopenStores();
   Key directions;
@@ -213,7 +205,7 @@ TEST_F(DamagedStore, ImmutableStoreIsReadAndRefusesEveryWrite) {
   EXPECT_EQ(ERROR_ACCESS_DENIED, Create(HKEY_LOCAL_MACHINE, "Software\\New", &key));
   EXPECT_EQ(ERROR_ACCESS_DENIED, SetString(system.get(), "NAME", "Renamed"));
   EXPECT_EQ(ERROR_ACCESS_DENIED, Reg().DeleteKey(system.get(), "Directions\\Direction1"));
-  EXPECT_EQ(whole_, Contents(MachineStore()));
+  EXPECT_EQ(whole_, Contents(MachineStoreFile()));
   ExpectUserStoreWritable("immutable machine store");
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +22,18 @@
 namespace zx::test {
 
 inline platform::Registry& Reg() { return platform::SystemRegistry(); }
+
+// The system's keys below HKEY_LOCAL_MACHINE that the store tests write.
+inline constexpr const char* kSystemKey = "Software\\Corvane\\Zerode6DO";
+inline constexpr const char* kDirectionsKey = "Software\\Corvane\\Zerode6DO\\Directions";
+
+// A file byte for byte (the machine's store or one of its files); nullopt
+// when missing.
+inline std::optional<std::string> Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // An open key, closed when it goes.
 class Key {

@@ -30,16 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRootVariable = "ZX_MACHINE_STORE_ROOT";
-constexpr const char* kTaskVariable = "ZX_MACHINE_STORE_TASK";
+constexpr const char* kStoreRootVariable = "ZX_MACHINE_STORE_ROOT";
+constexpr const char* kStoreTaskVariable = "ZX_MACHINE_STORE_TASK";
 constexpr int kChannel = 3;  // the child's end of the socket to the test
-constexpr const char* kSystemKey = "Software\\Corvane\\Zerode6DO";
-constexpr const char* kDirectionsKey = "Software\\Corvane\\Zerode6DO\\Directions";
 constexpr const char* kEngRusKey = "Software\\Corvane\\Zerode6DO\\Directions\\EngRus";
 
 std::string MachineStorePath() { return platform::Root() + "/registry/HKEY_LOCAL_MACHINE.db"; }
 
-std::string ReadString(HKEY key, const char* name) {
+std::string ReadStoreString(HKEY key, const char* name) {
   char text[64] = {};
   DWORD size = sizeof text - 1;
   const LONG status = Reg().QueryValue(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
@@ -57,13 +55,6 @@ std::string ReceiveLine(int channel) {
   char c = 0;
   while (recv(channel, &c, 1, 0) == 1 && c != '\n') line += c;
   return line;
-}
-
-// The machine's store, or one of its files, byte for byte; nullopt when missing.
-std::optional<std::string> Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::map<std::string, std::optional<std::string>> StoreFiles() {
@@ -107,7 +98,7 @@ class MachineStore : public RegistryTest {
 
 void MachineStore::CheckReads(HKEY* system, HKEY* directions) {
   ASSERT_EQ(ERROR_SUCCESS, Reg().OpenKey(HKEY_LOCAL_MACHINE, kSystemKey, 0, KEY_READ, system));
-  EXPECT_EQ("Zerode System", ReadString(*system, "NAME"));
+  EXPECT_EQ("Zerode System", ReadStoreString(*system, "NAME"));
   EXPECT_EQ(6u, GetDword(*system, "Version"));
   EXPECT_EQ((std::vector<std::string>{"NAME", "Version"}), ValueNames(*system));
   ASSERT_EQ(ERROR_SUCCESS, Reg().OpenKey(HKEY_LOCAL_MACHINE, kDirectionsKey, 0, KEY_READ, directions));
@@ -115,7 +106,7 @@ void MachineStore::CheckReads(HKEY* system, HKEY* directions) {
   // MAXIMUM_ALLOWED grants what the user may do: read.
   Key most;
   ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, kSystemKey, &most, 0x02000000));
-  EXPECT_EQ("Zerode System", ReadString(most.get(), "NAME"));
+  EXPECT_EQ("Zerode System", ReadStoreString(most.get(), "NAME"));
   EXPECT_EQ(ERROR_ACCESS_DENIED, SetDword(most.get(), "Version", 7));
 }
 
@@ -166,7 +157,7 @@ void MachineStore::CheckOwnUserStore() {
   Key user;
   ASSERT_EQ(ERROR_SUCCESS, Create(HKEY_CURRENT_USER, "Software\\ZexedTest", &user));
   ASSERT_EQ(ERROR_SUCCESS, SetString(user.get(), "mine", "written"));
-  EXPECT_EQ("written", ReadString(user.get(), "mine"));
+  EXPECT_EQ("written", ReadStoreString(user.get(), "mine"));
   ASSERT_EQ(ERROR_SUCCESS, Reg().DeleteValue(user.get(), "mine"));
 }
 
@@ -182,8 +173,8 @@ void MachineStore::CheckStoreNotMade() {
 
 // The child's side; skipped unless started by the tests below.
 TEST_F(MachineStore, DISABLED_Task) {
-  const char* root = std::getenv(kRootVariable);
-  const char* task = std::getenv(kTaskVariable);
+  const char* root = std::getenv(kStoreRootVariable);
+  const char* task = std::getenv(kStoreTaskVariable);
   if (!root || !task) GTEST_SKIP() << "only run as a child of the machine store tests";
   platform::SetRoot(root);
   if (std::string(task) == "write") {
@@ -201,7 +192,7 @@ TEST_F(MachineStore, DISABLED_Task) {
   // The handles stay open while root writes.
   SendLine(kChannel, "read");
   EXPECT_EQ("written", ReceiveLine(kChannel));
-  EXPECT_EQ("Zerode Renamed", ReadString(system, "NAME"));
+  EXPECT_EQ("Zerode Renamed", ReadStoreString(system, "NAME"));
   EXPECT_EQ((std::vector<std::string>{"EngRus", "GerRus", "RusEng"}), SubkeyNames(directions));
   Key made;
   EXPECT_EQ(ERROR_SUCCESS, Open(HKEY_CLASSES_ROOT, "Zexed.Base", &made, KEY_READ));
@@ -212,14 +203,14 @@ TEST_F(MachineStore, DISABLED_Task) {
 // How the writer left the store when the reader comes.
 enum class Writer { kStillOpen, kClosed, kClosedAndLogRemoved, kEndedWithoutClosing };
 
-struct Case {
+struct ReaderCase {
   const char* name;
   Writer writer;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
-class MachineStoreReadByOthers : public MachineStore, public ::testing::WithParamInterface<Case> {
+class MachineStoreReadByOthers : public MachineStore, public ::testing::WithParamInterface<ReaderCase> {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to read the store as nobody";
@@ -246,8 +237,8 @@ class MachineStoreReadByOthers : public MachineStore, public ::testing::WithPara
   // This program again, doing one task in the machine's root; as nobody
   // when asked, with the socket as its descriptor 3.
   pid_t Start(const std::string& task, bool asNobody, int channel) const {
-    std::vector<std::string> settings = {std::string(kRootVariable) + "=" + machine_,
-                                         std::string(kTaskVariable) + "=" + task};
+    std::vector<std::string> settings = {std::string(kStoreRootVariable) + "=" + machine_,
+                                         std::string(kStoreTaskVariable) + "=" + task};
     std::vector<char*> env;
     for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
     for (std::string& setting : settings) env.push_back(setting.data());
@@ -344,10 +335,10 @@ TEST_P(MachineStoreReadByOthers, ReadsWorkWritesAreRefusedAndRootsWritesAreSeen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, MachineStoreReadByOthers,
-                         ::testing::Values(Case{"StillOpen", Writer::kStillOpen}, Case{"Closed", Writer::kClosed},
-                                           Case{"ClosedAndLogRemoved", Writer::kClosedAndLogRemoved},
-                                           Case{"EndedWithoutClosing", Writer::kEndedWithoutClosing}),
-                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+                         ::testing::Values(ReaderCase{"StillOpen", Writer::kStillOpen}, ReaderCase{"Closed", Writer::kClosed},
+                                           ReaderCase{"ClosedAndLogRemoved", Writer::kClosedAndLogRemoved},
+                                           ReaderCase{"EndedWithoutClosing", Writer::kEndedWithoutClosing}),
+                         [](const ::testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace zx::test

@@ -24,15 +24,15 @@ extern char** environ;
 namespace zx::test {
 namespace {
 
-constexpr const char* kRootVariable = "ZX_REGISTRY_CHILD_ROOT";
-constexpr const char* kTaskVariable = "ZX_REGISTRY_CHILD_TASK";
+constexpr const char* kChildRootVariable = "ZX_REGISTRY_CHILD_ROOT";
+constexpr const char* kChildTaskVariable = "ZX_REGISTRY_CHILD_TASK";
 constexpr int kChildKeys = 100;
 constexpr int kRaceValues = 200;
 
 // Runs this test program again as a child doing one task in the given root.
 pid_t StartChild(const std::string& task) {
-  std::vector<std::string> settings = {std::string(kRootVariable) + "=" + platform::Root(),
-                                       std::string(kTaskVariable) + "=" + task};
+  std::vector<std::string> settings = {std::string(kChildRootVariable) + "=" + platform::Root(),
+                                       std::string(kChildTaskVariable) + "=" + task};
   std::vector<char*> env;
   for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
   for (std::string& setting : settings) env.push_back(setting.data());
@@ -55,7 +55,7 @@ int WaitChild(pid_t pid) {
 
 std::string Data(int i) { return "value " + std::to_string(i); }
 
-std::string ReadString(HKEY key, const char* name) {
+std::string ReadChildString(HKEY key, const char* name) {
   char text[64] = {};
   DWORD size = sizeof text - 1;
   if (Reg().QueryValue(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS) return "";
@@ -103,8 +103,8 @@ int RegistryChild::RunTask(const std::string& task) {
 }
 
 TEST_F(RegistryChild, DISABLED_Task) {
-  const char* root = std::getenv(kRootVariable);
-  const char* task = std::getenv(kTaskVariable);
+  const char* root = std::getenv(kChildRootVariable);
+  const char* task = std::getenv(kChildTaskVariable);
   if (!root || !task) GTEST_SKIP() << "only run as a child of the store tests";
   platform::SetRoot(root);
   // Ends without closing anything: what was committed must not depend on it.
@@ -131,7 +131,7 @@ TEST_F(RegistryTest, WritesOfAnotherProcessAreSeenAtTheNextCall) {
   EXPECT_EQ(expected, SubkeyNames(area.get()));
   Key key;
   ASSERT_EQ(ERROR_SUCCESS, Open(area.get(), "k37", &key, KEY_READ));
-  EXPECT_EQ(Data(37), ReadString(key.get(), "data"));
+  EXPECT_EQ(Data(37), ReadChildString(key.get(), "data"));
   char name[32];
   DWORD length = sizeof name;
   EXPECT_EQ(ERROR_KEY_DELETED, Reg().EnumValue(doomed.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr));
@@ -144,17 +144,17 @@ TEST_F(RegistryTest, ValuesReadBeforeAnotherProcessChangesThemAreReadAfresh) {
   ASSERT_EQ(ERROR_SUCCESS, SetString(area.get(), "gone", "soon"));
   Key reader;
   ASSERT_EQ(ERROR_SUCCESS, Open(area.get(), "", &reader, KEY_READ));
-  EXPECT_EQ("original", ReadString(reader.get(), "data"));
-  EXPECT_EQ("soon", ReadString(reader.get(), "gone"));
+  EXPECT_EQ("original", ReadChildString(reader.get(), "data"));
+  EXPECT_EQ("soon", ReadChildString(reader.get(), "gone"));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, Reg().QueryValue(reader.get(), "new", nullptr, nullptr, nullptr, nullptr));
 
   const pid_t child = StartChild("rewrite");
   ASSERT_GT(child, 0);
   ASSERT_EQ(0, WaitChild(child));
 
-  EXPECT_EQ("changed", ReadString(reader.get(), "data"));
+  EXPECT_EQ("changed", ReadChildString(reader.get(), "data"));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, Reg().QueryValue(reader.get(), "gone", nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ("added", ReadString(reader.get(), "new"));
+  EXPECT_EQ("added", ReadChildString(reader.get(), "new"));
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingTheSameKeyLoseNothing) {
@@ -166,7 +166,7 @@ TEST_F(RegistryTest, TwoProcessesWritingTheSameKeyLoseNothing) {
     ASSERT_EQ(ERROR_SUCCESS, SetString(area.get(), ("p" + std::to_string(i)).c_str(), Data(i)));
   ASSERT_EQ(0, WaitChild(child));
   EXPECT_EQ(static_cast<std::size_t>(2 * kRaceValues), ValueNames(area.get()).size());
-  EXPECT_EQ(Data(kRaceValues - 1), ReadString(area.get(), ("c" + std::to_string(kRaceValues - 1)).c_str()));
+  EXPECT_EQ(Data(kRaceValues - 1), ReadChildString(area.get(), ("c" + std::to_string(kRaceValues - 1)).c_str()));
 }
 
 TEST_F(RegistryTest, KilledWriterLeavesAUsableStore) {
@@ -192,10 +192,10 @@ TEST_F(RegistryTest, KilledWriterLeavesAUsableStore) {
   for (std::size_t i = 0; i + 1 < made; ++i) {
     Key key;
     ASSERT_EQ(ERROR_SUCCESS, Open(area.get(), ("k" + std::to_string(i)).c_str(), &key, KEY_READ)) << i;
-    EXPECT_EQ(Data(static_cast<int>(i)), ReadString(key.get(), "data")) << i;
+    EXPECT_EQ(Data(static_cast<int>(i)), ReadChildString(key.get(), "data")) << i;
   }
   EXPECT_EQ(ERROR_SUCCESS, SetString(area.get(), "after", "still writable"));
-  EXPECT_EQ("still writable", ReadString(area.get(), "after"));
+  EXPECT_EQ("still writable", ReadChildString(area.get(), "after"));
 }
 
 TEST_F(RegistryTest, StoreKeepsDataAcrossReopeningAndDropsOldHandles) {
@@ -223,7 +223,7 @@ TEST_F(RegistryTest, StoreKeepsDataAcrossReopeningAndDropsOldHandles) {
 
   Key user;
   ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_CURRENT_USER, "Software\\ZexedTest", &user, KEY_READ));
-  EXPECT_EQ("yes", ReadString(user.get(), "kept"));
+  EXPECT_EQ("yes", ReadChildString(user.get(), "kept"));
   ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "software\\zexedtest", &machine, KEY_READ));
   EXPECT_EQ(42u, GetDword(machine.get(), "n"));
   EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, "zexedtest.class"));

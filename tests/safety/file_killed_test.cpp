@@ -161,7 +161,7 @@ TEST_F(GenDictKilledTest, TheNextChangeSettlesTheDictionaryKeptAside) {
 #endif
 }
 
-std::string NameOf(const ::testing::TestParamInfo<KilledFile>& info) { return info.param.name; }
+std::string KilledFileName(const ::testing::TestParamInfo<KilledFile>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileKilledTest,
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"save", "Pub", "FILE", "--storage", "M1", "--quiet"},
                                  false,
                                  "cfb ls --json"}),
-    NameOf);
+    KilledFileName);
 
 }  // namespace
 }  // namespace zx::test

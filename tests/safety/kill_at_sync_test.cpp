@@ -37,7 +37,7 @@ TEST_P(KillAtSyncTest, LeavesEveryListedBaseWhole) {
 #endif
 }
 
-std::string NameOf(const ::testing::TestParamInfo<ChangingCommand>& info) { return info.param.name; }
+std::string ChangingCommandName(const ::testing::TestParamInfo<ChangingCommand>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, KillAtSyncTest,
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangingCommand{"set_gendict_default", {"set-gendict", "Pub", "1A"}},
                       ChangingCommand{"move_private", {"move", "Pub", "--private"}},
                       ChangingCommand{"move_public", {"move", "Priv", "--public"}}),
-    NameOf);
+    ChangingCommandName);
 
 }  // namespace
 }  // namespace zx::test

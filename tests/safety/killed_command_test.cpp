@@ -75,7 +75,7 @@ TEST_P(KilledCommandTest, LeavesEveryListedBaseWhole) {
 #endif
 }
 
-std::string NameOf(const ::testing::TestParamInfo<KilledCommand>& info) { return info.param.name; }
+std::string KilledCommandName(const ::testing::TestParamInfo<KilledCommand>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, KilledCommandTest,
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KilledCommand{"load_user_bases", Needs::kDelivered, {"load-user-bases", "anna"}},
                       // The final release writes the edit user's entry of the users list.
                       KilledCommand{"final_release", Needs::kNothing, {"rename", "Priv", "Mine", "--user", "anna"}}),
-    NameOf);
+    KilledCommandName);
 
 }  // namespace
 }  // namespace zx::test

@@ -123,12 +123,12 @@ TEST_P(RestoreKilledTest, ListsNoBaseHalfRestored) {
 #endif
 }
 
-std::string NameOf(const ::testing::TestParamInfo<KilledRestore>& info) { return info.param.name; }
+std::string KilledRestoreName(const ::testing::TestParamInfo<KilledRestore>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RestoreKilledTest,
                          ::testing::Values(KilledRestore{"into_emptied", Onto::kEmptied},
                                            KilledRestore{"replacing", Onto::kEdited}),
-                         NameOf);
+                         KilledRestoreName);
 
 }  // namespace
 }  // namespace zx::test

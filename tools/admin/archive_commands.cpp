@@ -41,8 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStoppedExit = 130;  // as a shell reports a command ended by Ctrl-C
-
 struct ArchiveArguments {
   BaseArgument base;     // save's BASE
   std::string file;      // FILE
@@ -55,12 +53,6 @@ struct ArchiveArguments {
 
 bool ShowProgress(const ArchiveArguments& parsed) {
   return !parsed.report.quiet && platform::StandardErrorIsTerminal();
-}
-
-bool SameIdentifier(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 // What a save would replace: an archive (or a storage) that holds another

@@ -4,18 +4,13 @@
 
 #include "platform/status_text.h"
 #include "storage/statuses.h"
+#include "tools/admin/reporting.h"
 #include "tools/admin/storage_path.h"
 
 namespace zx::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Hex(HRESULT status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-  return text;
-}
 
 }  // namespace
 

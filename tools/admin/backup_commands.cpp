@@ -35,9 +35,6 @@ namespace zx::tool {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
-
-constexpr int kStoppedExit = 130;  // as a shell reports a command ended by Ctrl-C
 
 const char* Kind(bool isPublic) { return isPublic ? "public" : "private"; }
 
@@ -122,14 +119,14 @@ void PrintBackup(const Invocation& call, const BackupArguments& arguments, const
                  LONG files) {
   if (arguments.quiet && !arguments.json) return;
   if (arguments.json) {
-    json bases = json::array();
+    nlohmann::json bases = nlohmann::json::array();
     for (const PlannedBase& base : planned)
       bases.push_back({{"storage", base.entry.storage},
                        {"uuid", base.entry.uuid},
                        {"name", Utf8(base.entry.name)},
                        {"isPublic", base.entry.isPublic},
                        {"owner", Utf8(base.entry.owner)}});
-    *call.out << json{{"command", "backup"}, {"file", arguments.file}, {"files", files}, {"bases", bases}}.dump()
+    *call.out << nlohmann::json{{"command", "backup"}, {"file", arguments.file}, {"files", files}, {"bases", bases}}.dump()
               << "\n";
     return;
   }
@@ -276,10 +273,10 @@ bool ReadBackup(const Invocation& call, const catalogue::Catalogue& state, IStor
 
 // ---------------------------------------------------------------- inspect
 
-json DirectionsJson(const storage::StoredBase& stored) {
-  json directions = json::array();
+nlohmann::json DirectionsJson(const storage::StoredBase& stored) {
+  nlohmann::json directions = nlohmann::json::array();
   for (const storage::StoredDirection& direction : stored.directions) {
-    json files = json::array();
+    nlohmann::json files = nlohmann::json::array();
     for (const storage::StoredFile& file : direction.files)
       files.push_back({{"name", Utf8(file.name)}, {"size", file.size}});
     directions.push_back({{"prefix", Utf8(direction.prefix)},
@@ -301,9 +298,9 @@ int InspectBackup(const Invocation& call, IStorage* root, const std::string& fil
   std::vector<ReadBase> bases;
   if (!ReadBackup(call, catalogue->State(), root, file, bases)) return 1;
   if (asJson) {
-    json list = json::array();
+    nlohmann::json list = nlohmann::json::array();
     for (const ReadBase& base : bases) {
-      json problems = json::array();
+      nlohmann::json problems = nlohmann::json::array();
       for (const std::string& problem : base.problems) problems.push_back(Utf8(problem));
       list.push_back({{"storage", base.entry.storage},
                       {"uuid", base.entry.uuid},
@@ -313,7 +310,7 @@ int InspectBackup(const Invocation& call, IStorage* root, const std::string& fil
                       {"directions", DirectionsJson(base.stored)},
                       {"problems", problems}});
     }
-    *call.out << json{{"backup", true}, {"bases", list}}.dump() << "\n";
+    *call.out << nlohmann::json{{"backup", true}, {"bases", list}}.dump() << "\n";
     return 0;
   }
   *call.out << "backup " << file << ": " << bases.size() << (bases.size() == 1 ? " base" : " bases") << "\n";
@@ -385,7 +382,7 @@ void PrintRestored(const Invocation& call, const RestoreArguments& arguments, co
       }
     return -1;
   };
-  json list = json::array();
+  nlohmann::json list = nlohmann::json::array();
   if (arguments.quiet && !arguments.json) return;
   if (!arguments.json)
     *call.out << "restored " << restored.size() << (restored.size() == 1 ? " base" : " bases") << " from "
@@ -407,7 +404,7 @@ void PrintRestored(const Invocation& call, const RestoreArguments& arguments, co
               << Shown(record.basePath) << "\n";
   }
   if (arguments.json)
-    *call.out << json{{"command", "restore"}, {"file", arguments.file}, {"restored", list}}.dump() << "\n";
+    *call.out << nlohmann::json{{"command", "restore"}, {"file", arguments.file}, {"restored", list}}.dump() << "\n";
 }
 
 // The bases that take the place of registered ones first, so that a name

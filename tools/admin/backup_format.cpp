@@ -13,8 +13,6 @@
 namespace zx::tool {
 namespace {
 
-using nlohmann::json;
-
 constexpr const char* kMachineRoot = "HKEY_LOCAL_MACHINE";
 constexpr const char* kUserRoot = "HKEY_CURRENT_USER";
 // The description is a flat object of an array of flat objects.
@@ -66,14 +64,14 @@ bool IsDecimal(const std::string& text) {
 }
 
 // A string member of the entry; false with the reason.
-bool TextMember(const json& entry, const char* key, std::string& value, std::string& error) {
+bool TextMember(const nlohmann::json& entry, const char* key, std::string& value, std::string& error) {
   const auto found = entry.find(key);
   if (found == entry.end() || !found->is_string()) return error = std::string("\"") + key + "\" is missing or no text", false;
   value = found->get<std::string>();
   return true;
 }
 
-bool ParseBase(const json& entry, BackedUpBase& base, std::string& error) {
+bool ParseBase(const nlohmann::json& entry, BackedUpBase& base, std::string& error) {
   if (!entry.is_object()) return error = "an entry of \"bases\" is no object", false;
   std::string root, name, owner;
   if (!TextMember(entry, "storage", base.storage, error) || !TextMember(entry, "uuid", base.uuid, error) ||
@@ -114,7 +112,7 @@ std::string NameProblem(const std::string& name) {
 }
 
 bool DescribeBackup(const std::vector<BackedUpBase>& bases, std::string& text, std::string& error) {
-  json list = json::array();
+  nlohmann::json list = nlohmann::json::array();
   for (const BackedUpBase& base : bases) {
     std::string name, owner;
     if (!ToJsonText(base.name, name) || !ToJsonText(base.owner, owner))
@@ -125,7 +123,7 @@ bool DescribeBackup(const std::vector<BackedUpBase>& bases, std::string& text, s
                     {"root", base.isPublic ? kMachineRoot : kUserRoot},
                     {"owner", owner}});
   }
-  const json description = {{"format", kBackupFormat}, {"version", kBackupVersion}, {"bases", list}};
+  const nlohmann::json description = {{"format", kBackupFormat}, {"version", kBackupVersion}, {"bases", list}};
   text = description.dump(1);
   text += "\n";
   return true;
@@ -135,7 +133,7 @@ bool ParseBackup(const std::string& text, std::vector<BackedUpBase>& bases, std:
   bases.clear();
   if (text.size() > kMaxDescriptionBytes) return error = "the description is larger than 1 MiB", false;
   if (Nesting(text) > kMaxNesting) return error = "the description nests deeper than a backup's does", false;
-  const json description = json::parse(text, nullptr, false);
+  const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
   if (description.is_discarded()) return error = "the description is not JSON text (or not UTF-8)", false;
   if (!description.is_object()) return error = "the description is no JSON object", false;
   const auto format = description.find("format");
@@ -149,7 +147,7 @@ bool ParseBackup(const std::string& text, std::vector<BackedUpBase>& bases, std:
   if (list->size() > kMaxBackupBases)
     return error = "the description lists more than " + std::to_string(kMaxBackupBases) + " bases", false;
   std::set<std::string> storages;
-  for (const json& entry : *list) {
+  for (const nlohmann::json& entry : *list) {
     BackedUpBase base;
     if (!ParseBase(entry, base, error)) return false;
     if (!storages.insert(base.storage).second) return error = "storage \"" + base.storage + "\" is listed twice", false;

@@ -14,7 +14,7 @@
 namespace zx::tool {
 namespace {
 
-bool Check(HRESULT status, const char* what, std::string& error) {
+bool CheckCall(HRESULT status, const char* what, std::string& error) {
   if (SUCCEEDED(status)) return true;
   error = std::string(what) + " failed: " + platform::StatusText(status);
   return false;
@@ -23,18 +23,18 @@ bool Check(HRESULT status, const char* what, std::string& error) {
 template <class Object, class Getter>
 bool ReadText(Object* object, Getter getter, std::string& out, const char* what, std::string& error) {
   Bstr text;
-  if (!Check((object->*getter)(text.Put()), what, error)) return false;
+  if (!CheckCall((object->*getter)(text.Put()), what, error)) return false;
   out = text.Text();
   return true;
 }
+
+}  // namespace
 
 bool SameIdentifier(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
-
-}  // namespace
 
 bool IsBaseIdentifier(const std::string& text) {
   static const char form[] = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
@@ -93,9 +93,9 @@ Json BaseJson(const BaseView& base) {
 bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& view, std::string& error) {
   ComPtr<IUnknown> unknown;
   Variant selector = Variant::I4(static_cast<LONG>(position));
-  if (!Check(catalogue.get_Base(*selector, unknown.Put()), "Base", error)) return false;
+  if (!CheckCall(catalogue.get_Base(*selector, unknown.Put()), "Base", error)) return false;
   ComPtr<IEDBase> base;
-  if (!Check(unknown.As(&base), "QueryInterface(IEDBase)", error)) return false;
+  if (!CheckCall(unknown.As(&base), "QueryInterface(IEDBase)", error)) return false;
 
   view.position = position;
   SHORT isDefault = 0;
@@ -105,8 +105,8 @@ bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& vi
       !ReadText(base.Get(), &IEDBase::get_Path, view.basePath, "Path", error) ||
       !ReadText(base.Get(), &IEDBase::get_RegKey, view.regKey, "RegKey", error) ||
       !ReadText(base.Get(), &IEDBase::get_Owner, view.owner, "Owner", error) ||
-      !Check(base->get_Default(&isDefault), "Default", error) || !Check(base->get_Public(&isPublic), "Public", error) ||
-      !Check(base->get_Count(&count), "Count", error))
+      !CheckCall(base->get_Default(&isDefault), "Default", error) || !CheckCall(base->get_Public(&isPublic), "Public", error) ||
+      !CheckCall(base->get_Count(&count), "Count", error))
     return false;
   view.isDefault = isDefault;
   view.isPublic = isPublic;
@@ -120,9 +120,9 @@ bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& vi
   for (SHORT i = 0; i < count; ++i) {
     ComPtr<IUnknown> directionUnknown;
     Variant at = Variant::I2(i);
-    if (!Check(base->get_Direction(*at, directionUnknown.Put()), "Direction", error)) return false;
+    if (!CheckCall(base->get_Direction(*at, directionUnknown.Put()), "Direction", error)) return false;
     ComPtr<IEDBaseDirection> direction;
-    if (!Check(directionUnknown.As(&direction), "QueryInterface(IEDBaseDirection)", error)) return false;
+    if (!CheckCall(directionUnknown.As(&direction), "QueryInterface(IEDBaseDirection)", error)) return false;
     DirectionView d;
     LONG dirId = 0;
     LONG needRebuild = 0;
@@ -130,8 +130,8 @@ bool ViewBase(component::CatalogueObject& catalogue, long position, BaseView& vi
         !ReadText(direction.Get(), &IEDBaseDirection::get_Path, d.path, "Path", error) ||
         !ReadText(direction.Get(), &IEDBaseDirection::get_RegKey, d.regKey, "RegKey", error) ||
         !ReadText(direction.Get(), &IEDBaseDirection::GetGenDict, d.genDict, "GetGenDict", error) ||
-        !Check(direction->get_DirID(&dirId), "DirID", error) ||
-        !Check(direction->get_NeedRebuild(&needRebuild), "NeedRebuild", error))
+        !CheckCall(direction->get_DirID(&dirId), "DirID", error) ||
+        !CheckCall(direction->get_NeedRebuild(&needRebuild), "NeedRebuild", error))
       return false;
     d.dirId = dirId;
     d.needRebuild = needRebuild;

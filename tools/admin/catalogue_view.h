@@ -57,6 +57,8 @@ std::string DirIdText(std::int32_t dirId);
 Json BaseJson(const BaseView& base);
 Json DirectionJson(const DirectionView& direction);
 
+// Whether two base identifiers are the same, letters in either case.
+bool SameIdentifier(const std::string& a, const std::string& b);
 // Whether a BASE argument is an identifier: a GUID in braces, in any case.
 bool IsBaseIdentifier(const std::string& text);
 

@@ -24,16 +24,16 @@ namespace {
 constexpr int kCannotCheck = 2;
 
 // Text in the system code page, for the terminal.
-std::string Shown(const std::string& text) { return platform::ToUtf8(text); }
+std::string CheckText(const std::string& text) { return platform::ToUtf8(text); }
 
 void PrintFinding(std::ostream& out, const Finding& finding) {
-  out << "  " << finding.kind << ": " << Shown(finding.what) << "\n";
+  out << "  " << finding.kind << ": " << CheckText(finding.what) << "\n";
   if (!finding.root.empty()) out << "    root " << finding.root << "\n";
   if (!finding.uuid.empty())
-    out << "    base " << finding.uuid << (finding.name.empty() ? "" : " " + Shown(finding.name)) << "\n";
-  for (const std::string& path : finding.paths) out << "    path " << Shown(path) << "\n";
-  for (const std::string& key : finding.keys) out << "    key  " << Shown(key) << "\n";
-  out << "    repair: " << Shown(finding.repair) << "\n";
+    out << "    base " << finding.uuid << (finding.name.empty() ? "" : " " + CheckText(finding.name)) << "\n";
+  for (const std::string& path : finding.paths) out << "    path " << CheckText(path) << "\n";
+  for (const std::string& key : finding.keys) out << "    key  " << CheckText(key) << "\n";
+  out << "    repair: " << CheckText(finding.repair) << "\n";
 }
 
 Json FindingJson(const Finding& finding) {
@@ -61,11 +61,11 @@ Json CheckJson(const MachineCheck& check) {
 void PrintJson(std::ostream& out, const MachineCheck& check) { WriteJson(out, CheckJson(check)); }
 
 int CannotCheck(const Invocation& call, const MachineCheck& check) {
-  *call.err << "zexedbase: check: " << Shown(check.problem) << "\n";
+  *call.err << "zexedbase: check: " << CheckText(check.problem) << "\n";
   return kCannotCheck;
 }
 
-int Report(const Invocation& call, const MachineCheck& check, bool json) {
+int ReportCheck(const Invocation& call, const MachineCheck& check, bool json) {
   if (json) {
     PrintJson(*call.out, check);
   } else if (check.findings.empty()) {
@@ -109,12 +109,12 @@ int Repair(const Invocation& call, const std::string& user, bool json) {
         if (json) {
           repaired.push_back(Json{{"kind", finding.kind}, {"uuid", JsonText(finding.uuid)}, {"done", JsonText(log)}});
         } else {
-          *call.out << "repaired " << finding.kind << ": " << Shown(log) << "\n";
+          *call.out << "repaired " << finding.kind << ": " << CheckText(log) << "\n";
         }
       } else if (FAILED(status)) {
         ++failures;
-        *call.err << "zexedbase: check --repair: " << finding.kind << ": " << Shown(finding.what)
-                  << ": cannot " << Shown(finding.repair) << ": " << platform::StatusText(status) << "\n";
+        *call.err << "zexedbase: check --repair: " << finding.kind << ": " << CheckText(finding.what)
+                  << ": cannot " << CheckText(finding.repair) << ": " << platform::StatusText(status) << "\n";
       }
     }
     if (failures) break;
@@ -138,7 +138,7 @@ int Repair(const Invocation& call, const std::string& user, bool json) {
     return failures ? 1 : found;
   }
   if (!check.findings.empty()) *call.out << "left as it is:\n";
-  Report(call, check, false);
+  ReportCheck(call, check, false);
   return failures ? 1 : found;
 }
 
@@ -148,7 +148,7 @@ struct CheckArguments {
   std::string user;
 };
 
-int Check(const Invocation& call, const CheckArguments& parsed) {
+int RunCheck(const Invocation& call, const CheckArguments& parsed) {
   const bool json = parsed.json;
   const bool repair = parsed.repair;
   const std::string& user = parsed.user;
@@ -156,7 +156,7 @@ int Check(const Invocation& call, const CheckArguments& parsed) {
   if (repair) return Repair(call, user, json);
   const MachineCheck check = CheckMachine();
   if (FAILED(check.status)) return CannotCheck(call, check);
-  return Report(call, check, json);
+  return ReportCheck(call, check, json);
 }
 
 CommandFunction SetUpCheck(CLI::App& app) {
@@ -170,7 +170,7 @@ CommandFunction SetUpCheck(CLI::App& app) {
       ->type_name("USER")
       ->check(NotEmpty("the user name"));
   app.footer("Exit codes: 0 nothing found, 1 findings, 2 the check could not run.");
-  return [parsed](const Invocation& call) { return Check(call, *parsed); };
+  return [parsed](const Invocation& call) { return RunCheck(call, *parsed); };
 }
 
 }  // namespace

@@ -14,13 +14,17 @@
 
 namespace zx::tool {
 
+// As a shell reports a command ended by Ctrl-C.
+inline constexpr int kStoppedExit = 130;
+
 struct Invocation {
   std::ostream* out;
   std::ostream* err;
   const CLI::App* app = nullptr;  // the command's parser (for usage errors found after parsing)
 };
 
-// Returns the process exit code: 0 success, 1 failure, 2 wrong usage.
+// Returns the process exit code: 0 success, 1 failure, 2 wrong usage, and
+// kStoppedExit for a command stopped by the user (Ctrl-C) part of the way.
 using CommandFunction = std::function<int(const Invocation&)>;
 // Declares the command's arguments and options on app; answers what runs the
 // command with the values parsed into them.

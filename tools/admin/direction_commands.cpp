@@ -106,7 +106,7 @@ bool UsableFile(const Invocation& call, const std::string& file, const std::stri
 
 // The base as the next listing shows it and the direction DIRID in it; 1
 // with the reason told when they cannot be read.
-int ViewChanged(const Invocation& call, const Target& target, BaseView& view) {
+int DirectionViewChanged(const Invocation& call, const Target& target, BaseView& view) {
   std::string error;
   if (FreshView(target.uuid, view, error, target.isPublic)) return 0;
   *call.err << "zexedbase: the change is made, but " << error << "\n";
@@ -123,7 +123,7 @@ std::string BaseNamed(const BaseView& view) {
 int TellDirection(const Invocation& call, const ReportOptions& report, const Target& target, LONG dirId,
                   const std::string& done) {
   BaseView view;
-  if (const int code = ViewChanged(call, target, view)) return code;
+  if (const int code = DirectionViewChanged(call, target, view)) return code;
   const auto direction = std::find_if(view.directions.begin(), view.directions.end(),
                                       [&](const DirectionView& d) { return d.dirId == dirId; });
   if (direction == view.directions.end())
@@ -218,7 +218,7 @@ int RemoveDirection(const Invocation& call, const DirectionArguments& parsed) {
           Report(call, status, "cannot remove direction " + parsed.dirId + " of base " + Shown(parsed.base.text)))
     return code;
   BaseView view;
-  if (const int code = ViewChanged(call, target, view)) return code;
+  if (const int code = DirectionViewChanged(call, target, view)) return code;
   Tell(call, parsed.report, "removed direction " + DirIdText(dirId) + " of " + BaseNamed(view) + "\n",
        Json{{"dirId", DirIdText(dirId)}, {"base", BaseJson(view)}});
   return 0;
@@ -266,7 +266,7 @@ int Move(const Invocation& call, const MoveArguments& parsed) {
   if (const int code = Report(call, status, "cannot move base " + Shown(parsed.base.text))) return code;
   target.isPublic = parsed.toPublic ? 1 : 0;
   BaseView view;
-  if (const int code = ViewChanged(call, target, view)) return code;
+  if (const int code = DirectionViewChanged(call, target, view)) return code;
   Tell(call, parsed.report,
        "moved base " + Shown(view.name) + (view.isPublic ? " to the public bases (HKEY_LOCAL_MACHINE), now "
                                                          : " to the private bases (HKEY_CURRENT_USER), now ") +

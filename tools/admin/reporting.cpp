@@ -18,13 +18,13 @@
 namespace zx::tool {
 namespace {
 
-std::string RootName(HKEY root) { return root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
+std::string RootKeyName(HKEY root) { return root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
 
 // Where a root's keys are kept: on Linux the store's database file.
 std::string RegistryOf(HKEY root) {
   const std::string file = platform::RegistryFileOf(root);
-  if (file.empty()) return "the registry of " + RootName(root);
-  return "the registry database " + file + " (" + RootName(root) + ")";
+  if (file.empty()) return "the registry of " + RootKeyName(root);
+  return "the registry database " + file + " (" + RootKeyName(root) + ")";
 }
 
 }  // namespace

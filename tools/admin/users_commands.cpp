@@ -33,8 +33,6 @@ namespace {
 
 using platform::ToUtf8;
 
-const OLECHAR* O(const std::u16string& text) { return reinterpret_cast<const OLECHAR*>(text.c_str()); }
-
 ComPtr<component::CatalogueObject> NewCatalogue(const Invocation& call) {
   ComPtr<component::CatalogueObject> catalogue = component::CreateCatalogue();
   if (!catalogue) *call.err << "zexedbase: out of memory\n";
@@ -108,13 +106,13 @@ struct DeliverArguments {
 int OpenDeliverySource(const Invocation& call, const DeliverArguments& parsed, ComPtr<IStorage>& source) {
   const std::string& file = parsed.file;
   ComPtr<IStorage> root;
-  HRESULT status = StgOpenStorage(O(StoragePath(file)), nullptr, users::kOpenForReading, nullptr, 0, root.Put());
+  HRESULT status = StgOpenStorage(Ole(StoragePath(file)), nullptr, users::kOpenForReading, nullptr, 0, root.Put());
   if (FAILED(status) || !root)
     return Refused(call, "cannot open the archive " + file + ": " + Explain(FAILED(status) ? status : E_FAIL));
   source = root;
   if (parsed.hasStorage) {
     const std::u16string name = platform::ToUtf16(parsed.storageName);
-    status = root->OpenStorage(O(name), nullptr, users::kOpenForReading, nullptr, 0, source.Put());
+    status = root->OpenStorage(Ole(name), nullptr, users::kOpenForReading, nullptr, 0, source.Put());
     if (FAILED(status) || !source)
       return Refused(call, "the archive " + file + " has no storage " + parsed.storageName + ": " +
                                Explain(FAILED(status) ? status : E_FAIL));
