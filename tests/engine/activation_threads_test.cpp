@@ -27,12 +27,20 @@ TEST_F(ActivationThreadsTest, FreeingUnusedModulesNeverUnloadsOneInUse) {
   // after its count reached zero: a window that no unloading rule of the
   // caller can close (the platform itself closes it by an unload delay or by
   // apartment rules), so the freeing threads pause while it is open. Getting
-  // a class object, the window this checks, runs beside them.
+  // a class object, the window this checks, runs beside them. The lock
+  // prefers its shared holders, so the freeing threads step aside while a
+  // Release waits for it: three threads taking it again and again can
+  // otherwise keep the releasing thread waiting for minutes.
   std::shared_mutex releasing;
+  std::atomic<bool> release_waiting{false};
   std::thread freeing[3];
   for (std::thread& thread : freeing)
     thread = std::thread([&] {
       while (!done) {
+        if (release_waiting) {
+          std::this_thread::yield();
+          continue;
+        }
         std::shared_lock<std::shared_mutex> paused(releasing);
         platform::FreeUnusedLibraries();
       }
@@ -45,7 +53,9 @@ TEST_F(ActivationThreadsTest, FreeingUnusedModulesNeverUnloadsOneInUse) {
                                  opener.PutVoid()) == S_OK &&
         opener)
       ++arrived;
+    release_waiting = true;
     std::unique_lock<std::shared_mutex> exclusive(releasing);
+    release_waiting = false;
     opener.Reset();
   }
   done = true;
