@@ -51,6 +51,9 @@ class RecordList {
   const Record& operator[](std::size_t position) const { return *slots_[position]; }
   RecordHandle<Record> Handle(std::size_t position) const { return RecordHandle<Record>(slots_[position]); }
 
+  // Room for as many records in all, so that appending up to that many
+  // never moves the list.
+  void Reserve(std::size_t count) { slots_.reserve(count); }
   // Appends a copy of the record and returns its position.
   std::size_t Append(const Record& record) {
     slots_.push_back(std::make_shared<Record>(record));
@@ -58,6 +61,13 @@ class RecordList {
   }
   std::size_t Append(Record&& record) {
     slots_.push_back(std::make_shared<Record>(std::move(record)));
+    return slots_.size() - 1;
+  }
+  // Moves the record at the position of another list to the end of this
+  // one, in the slot it has: nothing is copied, and handles to it follow
+  // it. The other list keeps an empty slot there until it is cleared.
+  std::size_t TakeFrom(RecordList& other, std::size_t position) {
+    slots_.push_back(std::move(other.slots_[position]));
     return slots_.size() - 1;
   }
   // Replaces the record at the position with a copy, growing the list with

@@ -15,6 +15,8 @@ class DirectionRecord {
   DirectionRecord() = default;
   DirectionRecord(const DirectionRecord&) = default;
   DirectionRecord& operator=(const DirectionRecord&) = default;
+  DirectionRecord(DirectionRecord&&) noexcept = default;
+  DirectionRecord& operator=(DirectionRecord&&) noexcept = default;
   virtual ~DirectionRecord() = default;
 
   std::string name;         // "Name"
@@ -34,6 +36,10 @@ class BaseRecord {
   // with the source afterwards.
   BaseRecord(const BaseRecord&) = default;
   BaseRecord& operator=(const BaseRecord&) = default;
+  // A record moved from is left with nothing of its own to copy: its
+  // strings and directions go to the new one.
+  BaseRecord(BaseRecord&&) noexcept = default;
+  BaseRecord& operator=(BaseRecord&&) noexcept = default;
   virtual ~BaseRecord() = default;
 
   RecordList<DirectionRecord> directions;

@@ -175,9 +175,10 @@ HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
     }
     std::unordered_set<std::string> held = UuidsOf(catalogue.bases);
     held.reserve(catalogue.bases.size() + found.size());
+    catalogue.bases.Reserve(catalogue.bases.size() + found.size());
     // The records found are moved, not copied: the list of them goes.
-    for (BaseRecord& record : found)
-      if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) catalogue.bases.Append(std::move(record));
+    for (std::size_t at = 0; at < found.size(); ++at)
+      if (held.insert(catalogue::CanonicalIdentifier(found[at].uuid)).second) catalogue.bases.TakeFrom(found, at);
   } catch (const std::bad_alloc&) {
     // What was added before memory ran out stays.
     return E_OUTOFMEMORY;
