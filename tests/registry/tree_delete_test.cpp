@@ -14,16 +14,11 @@
 #include "tests/support/faulty_registry.h"
 
 #if !defined(_WIN32)
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/platform_root.h"
-
-extern char** environ;
+#include "tests/support/kill_at_sync.h"
 #endif
 
 namespace zx::test {
@@ -128,27 +123,12 @@ constexpr const char* kFormVariable = "ZX_TREE_CHILD_FORM";
 // its n-th durable write; true when it was killed there, false when it
 // ended by itself (with `code`).
 bool DeleteInChildKilledAt(const std::string& form, long n, int* code) {
-  std::vector<std::string> settings = {std::string(kRootVariable) + "=" + platform::Root(),
-                                       std::string(kFormVariable) + "=" + form,
-                                       std::string("LD_PRELOAD=") + ZX_KILL_AT_SYNC_LIBRARY,
-                                       "ZX_KILL_AT_SYNC=" + std::to_string(n)};
-  std::vector<char*> env;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) env.push_back(*entry);
-  for (std::string& setting : settings) env.push_back(setting.data());
-  env.push_back(nullptr);
-  std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string all = "--gtest_also_run_disabled_tests";
-  std::string filter = "--gtest_filter=TreeDeleteChild.DISABLED_Delete";
-  std::string quiet = "--gtest_brief=1";
-  char* argv[] = {program.data(), all.data(), filter.data(), quiet.data(), nullptr};
-  pid_t pid = -1;
-  *code = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  if (WIFEXITED(status)) *code = WEXITSTATUS(status);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  KilledRun run = RunProgramKilledAt(
+      {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+       "--gtest_filter=TreeDeleteChild.DISABLED_Delete", "--gtest_brief=1"},
+      {std::string(kRootVariable) + "=" + platform::Root(), std::string(kFormVariable) + "=" + form}, n);
+  *code = run.code;
+  return run.killed;
 }
 
 // The child's side: the store's own tree deletion, or, to show that this
