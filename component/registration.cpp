@@ -78,14 +78,16 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 // The class key goes; the ProgIDs' keys, which the 32-bit and the 64-bit
 // build share on 64-bit Windows, stay while the other bitness's build still
-// serves the class.
+// serves the class, and also when that cannot be read (the read's failure
+// is answered).
 HRESULT UnregisterClassEntries(platform::Registry& registry, const ClassEntry& entry, const std::string& modulePath) {
-  const std::string other = platform::ServerOfOtherBitness(*entry.clsid);
-  const bool shared = !other.empty() && !SamePath(other, modulePath);
+  std::string other;
+  const HRESULT read = platform::ServerOfOtherBitness(*entry.clsid, &other);
+  const bool shared = FAILED(read) || (!other.empty() && !SamePath(other, modulePath));
   std::vector<std::string> paths;
   if (!shared) paths = {entry.progId, entry.independentProgId};
   paths.push_back(platform::ClassKeyPath(*entry.clsid));
-  HRESULT first = S_OK;
+  HRESULT first = read;
   for (const std::string& path : paths) {
     const HRESULT status = DeleteTree(registry, path);
     if (FAILED(status) && SUCCEEDED(first)) first = status;

@@ -50,11 +50,12 @@ std::string ClassKeyPath(REFCLSID clsid);
 std::string GuidText(REFGUID guid);
 
 // The module that the other bitness's view of HKEY_CLASSES_ROOT registers
-// for the class (its InprocServer32), empty when none. On 64-bit Windows
+// for the class (its InprocServer32), empty when none (S_OK); a read that
+// fails answers its status. On 64-bit Windows
 // the 32-bit and the 64-bit programs each have their own class keys while
 // the keys of ProgIDs are one for both (measured under Wine's WoW64); Linux
 // has one view, where this is always empty.
-std::string ServerOfOtherBitness(REFCLSID clsid);
+HRESULT ServerOfOtherBitness(REFCLSID clsid, std::string* server);
 
 // A single-threaded apartment for the calling thread while it lives
 // (CoInitializeEx / CoUninitialize on Windows; nothing to do on Linux).

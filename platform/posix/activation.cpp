@@ -255,6 +255,9 @@ Apartment::Apartment() : status_(S_OK) {}
 Apartment::~Apartment() = default;
 
 // The store has one view of HKEY_CLASSES_ROOT.
-std::string ServerOfOtherBitness(REFCLSID) { return std::string(); }
+HRESULT ServerOfOtherBitness(REFCLSID, std::string* server) {
+  server->clear();
+  return S_OK;
+}
 
 }  // namespace zx::platform

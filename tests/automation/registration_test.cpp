@@ -12,6 +12,10 @@
 #include "tests/automation/component_module.h"
 #include "tests/support/registry_seed.h"
 
+#if defined(_WIN32)
+#include "platform/strings.h"
+#endif
+
 namespace zx {
 namespace {
 
@@ -122,6 +126,57 @@ TEST_F(RegistrationTest, UnregisteringRemovesEveryEntry) {
   ASSERT_EQ(platform::RegisterServerModule(test::ComponentModulePath()), S_OK);
   EXPECT_EQ(Value("ZexEDBase.ZexEDBases\\CurVer"), "ZexEDBase.ZexEDBases.1");
 }
+
+#if defined(_WIN32)
+// The other bitness's view of HKEY_CLASSES_ROOT, 0 when this process has none.
+REGSAM OtherView() {
+#if defined(_WIN64)
+  return KEY_WOW64_32KEY;
+#else
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 ? KEY_WOW64_64KEY : 0;
+#endif
+}
+
+std::wstring Wide(const std::string& text) {
+  const std::u16string wide = platform::ToUtf16(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+// The ProgIDs' keys are one for both bitnesses: unregistering one build
+// leaves them while the other's view still names a module for the class,
+// however long its path.
+TEST_F(RegistrationTest, ProgIdsStayWhileTheOtherBitnessServesTheClass) {
+  const REGSAM other = OtherView();
+  if (!other) GTEST_SKIP() << "this process has no other bitness's view of the registry";
+  const component::ClassEntry& entry = component::ClassTable().front();
+  const std::wstring guid = Wide(platform::GuidText(*entry.clsid));
+  const std::wstring key = L"CLSID\\" + guid + L"\\InprocServer32";
+  HKEY found = nullptr;
+  ASSERT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | other, &found))
+      << "the other bitness's view of this prefix already registers the class";
+  const std::wstring module = L"C:\\" + std::wstring(1500, L'x') + L"\\zexedbase.dll";
+  HKEY created = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE | other,
+                                           nullptr, &created, nullptr));
+  const LONG written = RegSetValueExW(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module.c_str()),
+                                      static_cast<DWORD>((module.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(created);
+  ASSERT_EQ(ERROR_SUCCESS, written);
+
+  EXPECT_EQ(platform::RegisterServerModule(test::ComponentModulePath(), true), S_OK);
+  EXPECT_TRUE(test::KeyExists(HKEY_CLASSES_ROOT, entry.progId));
+  EXPECT_TRUE(test::KeyExists(HKEY_CLASSES_ROOT, entry.independentProgId));
+  EXPECT_FALSE(test::KeyExists(HKEY_CLASSES_ROOT, platform::ClassKeyPath(*entry.clsid)));
+
+  HKEY classes = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, KEY_ALL_ACCESS | other, &classes));
+  const LONG deleted = RegDeleteTreeW(classes, guid.c_str());
+  RegCloseKey(classes);
+  EXPECT_EQ(ERROR_SUCCESS, deleted);
+  ASSERT_EQ(platform::RegisterServerModule(test::ComponentModulePath()), S_OK);
+}
+#endif
 
 }  // namespace
 }  // namespace zx
