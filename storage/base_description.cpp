@@ -166,11 +166,12 @@ void ReadDescription(catalogue::Catalogue& catalogue, IStorage* storage, BaseRec
   if (const HRESULT allowed = catalogue::CheckBasesFolder(catalogue); FAILED(allowed)) Fail(allowed);
   platform::FileSystem& files = catalogue.Files();
   const bool inBasesFolder = mode != ReadMode::Restore || record.basePath.empty();
-  if (inBasesFolder) record.basePath = catalogue::BasesFolder(catalogue) + "\\" + record.uuid;
+  const std::string basesFolder = catalogue::BasesFolder(catalogue);
+  if (inBasesFolder) record.basePath = basesFolder + "\\" + record.uuid;
   // An existing folder is used again; the bases folder is made only when
   // the base's folder finds it missing.
   if (!files.MakeFolder(record.basePath) && inBasesFolder && files.LastError() == ERROR_PATH_NOT_FOUND) {
-    catalogue::BasesFolderPath(catalogue, record.uuid);
+    files.MakeFolder(basesFolder);
     files.MakeFolder(record.basePath);
   }
 
