@@ -77,8 +77,11 @@ FileSystem& SystemFileSystem();
 // and then names them in the registry flushes before it writes the
 // registry. Batches nest: Flush syncs everything held on the thread, and the
 // outermost batch syncs what is left when it ends. Windows keeps its own
-// order of the folders' new entries; there a file written in a batch is
-// flushed as it is closed (a failed flush fails its Finish).
+// order of the folders' new entries; there the files written in a batch are
+// flushed at Flush, or a group of them earlier, each by its path after it is
+// closed, several side by side (a failed flush fails Flush, and also the
+// Finish that began its group). A file written in a batch is therefore not
+// moved before Flush.
 class SyncBatch {
  public:
   SyncBatch();

@@ -13,6 +13,11 @@
 //                                           path) by a bare loop of the platform's calls
 //                                           (CreateDirectoryW, CreateFileW, WriteFile and
 //                                           CloseHandle; mkdir, open, write and close)
+//   zx_bench_archive read SHAPE FOLDER      the platform's own floor of a save: each file of
+//                                           the base seeded in FOLDER opened, read whole and
+//                                           closed by a bare loop of the platform's calls
+//                                           (CreateFileW, ReadFile and CloseHandle; open,
+//                                           read and close)
 // SHAPE is "big" (4 directions of 50 files of 1 MiB), "small2k" or
 // "small16k" (one direction of 2,000 or 16,000 files of 1 KiB: one folder).
 // On Linux --root DIR comes first and names the platform root.
@@ -167,6 +172,41 @@ bool MakeBare(const Shape& shape, const std::string& folder) {
   return true;
 }
 
+// The files of the base seeded in folder read by the platform's bare calls,
+// one after another in this process; false on a failure or a short file.
+bool ReadBare(const Shape& shape, const std::string& folder) {
+  const std::string baseFolder = folder + "\\Bases\\" + kBaseUuid;
+  std::string bytes(shape.fileSize, '\0');
+#if defined(_WIN32)
+  auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+  for (int d = 0; d < shape.directions; ++d) {
+    const std::string directionFolder = baseFolder + "\\" + kPrefixes[d];
+    for (int f = 0; f < shape.filesPerDirection; ++f) {
+      const std::wstring name = wide(directionFolder + "\\f" + std::to_string(f) + ".dat");
+      HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return false;
+      DWORD got = 0;
+      const BOOL read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+      if (!CloseHandle(file) || !read || got != bytes.size()) return false;
+    }
+  }
+#else
+  const std::string native = zx::platform::NativePath(baseFolder);
+  for (int d = 0; d < shape.directions; ++d) {
+    const std::string directionFolder = native + "/" + kPrefixes[d];
+    for (int f = 0; f < shape.filesPerDirection; ++f) {
+      const std::string name = directionFolder + "/f" + std::to_string(f) + ".dat";
+      const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return false;
+      const bool read = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+      if (close(fd) != 0 || !read) return false;
+    }
+  }
+#endif
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,7 +216,7 @@ int main(int argc, char** argv) {
     at += 2;
   }
   if (argc != at + 3) {
-    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load|make|bare|idle SHAPE PATH\n");
+    std::fprintf(stderr, "usage: zx_bench_archive [--root DIR] seed|save|load|make|read|bare|idle SHAPE PATH\n");
     return 2;
   }
   const std::string operation = argv[at], shapeName = argv[at + 1], path = argv[at + 2];
@@ -185,15 +225,15 @@ int main(int argc, char** argv) {
     Seed(shape, path);
     return 0;
   }
-  if (operation == "make") {
+  if (operation == "make" || operation == "read") {
     const Clock::time_point start = Clock::now();
-    if (!MakeBare(shape, path)) {
-      std::fprintf(stderr, "the bare loop could not make the files in %s\n", path.c_str());
+    if (operation == "make" ? !MakeBare(shape, path) : !ReadBare(shape, path)) {
+      std::fprintf(stderr, "the bare loop could not %s the files in %s\n", operation.c_str(), path.c_str());
       return 1;
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const int files = shape.directions * shape.filesPerDirection;
-    std::printf("%s make %s %d %llu %.1f %ld\n", BuildName(), shapeName.c_str(), files,
+    std::printf("%s %s %s %d %llu %.1f %ld\n", BuildName(), operation.c_str(), shapeName.c_str(), files,
                 static_cast<unsigned long long>(files) * shape.fileSize, ms, PeakKib());
     return 0;
   }

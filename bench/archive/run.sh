@@ -4,9 +4,10 @@
 #   big       4 directions of 50 files of 1 MiB     floor: cp -r of the base's folder
 #   small2k   one folder of 2,000 files of 1 KiB    floors: tar cf (save), tar xf (load)
 #   small16k  one folder of 16,000 files of 1 KiB
-# and, for each load, the platform's own floor: the same folders and files
-# made by a bare loop of the platform's calls in one process (under Wine,
-# Wine's CreateFileW and WriteFile). The peak memory is also given beyond
+# and the platform's own floor of each: for a save, the base's files opened,
+# read and closed by a bare loop of the platform's calls in one process, for
+# a load the same folders and files made by one (under Wine, Wine's
+# CreateFileW, ReadFile and WriteFile). The peak memory is also given beyond
 # that of the build's process doing nothing (under Wine, Wine's own).
 #   bench/archive/run.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR] [SHAPE...]
 set -euo pipefail
@@ -75,13 +76,19 @@ run_shape() {  # BUILD SHAPE FOLDER_OF_BASES RUNNER...
   sync
   save=$("$@" save "$shape" 'C:\Bench\bench.zxa')
   sync
+  # The platform's own floor of the save: the base's files read by a bare
+  # loop of its calls in one process.
+  local read_ms
+  read -r _ _ _ _ _ read_ms _ < <("$@" read "$shape" 'C:\Bench')
+  [ -n "$read_ms" ] || { echo "the bare loop reading the files of $shape failed" >&2; exit 1; }
   load=$("$@" load "$shape" 'C:\Bench\bench.zxa')
   sync
   # The platform's own floor of the load: the same folders and files made
   # by a bare loop of its calls in one process.
   local make_ms
   read -r _ _ _ _ _ make_ms _ < <("$@" make "$shape" 'C:\Bench\Bare')
-  echo "$save $save_floor $save_floor_ms $save_sync_ms -" >>"$results"
+  [ -n "$make_ms" ] || { echo "the bare loop making the files of $shape failed" >&2; exit 1; }
+  echo "$save $save_floor $save_floor_ms $save_sync_ms $read_ms" >>"$results"
   echo "$load $load_floor $load_floor_ms $load_sync_ms $make_ms" >>"$results"
 }
 
@@ -122,7 +129,7 @@ while read -r build what _ _ _ _ peak; do
   [ "$what" = bare ] && idle_peak[$build]=$peak
 done <"$alone"
 
-printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | floor / time | floor + sync (ms) | platform loop, files made (ms) | MB/s | peak memory (MiB) | beyond the idle process (MiB) |\n'
+printf '| build | operation | shape | files | MB | time (ms) | floor | floor (ms) | time / floor | floor / time | floor + sync (ms) | platform loop: files read (save), made (load) (ms) | MB/s | peak memory (MiB) | beyond the idle process (MiB) |\n'
 printf '|---|---|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 while read -r build operation shape files bytes ms peak floor floor_ms sync_ms make_ms; do
   awk -v b="$build" -v o="$operation" -v s="$shape" -v f="$files" -v n="$bytes" -v t="$ms" -v p="$peak" \

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/strings.h"
@@ -29,6 +30,7 @@ class WidePath {
   }
   bool Valid() const { return valid_; }
   const wchar_t* Get() const { return reinterpret_cast<const wchar_t*>(wide_.c_str()); }
+  const std::u16string& Text() const { return wide_; }
 
  private:
   std::u16string wide_;
@@ -81,8 +83,9 @@ class Win32Reader final : public FileReader {
 
 class Win32Writer final : public FileWriter {
  public:
-  // flush: the file's bytes go to the disk before it is closed.
-  Win32Writer(HANDLE h, bool flush) : h_(h), flush_(flush) {}
+  // held: the path the file was opened by, when a batch flushes it (empty
+  // when none does).
+  Win32Writer(HANDLE h, std::u16string held) : h_(h), held_(std::move(held)) {}
   bool Write(const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (size > 0) {
@@ -95,19 +98,20 @@ class Win32Writer final : public FileWriter {
     }
     return true;
   }
+  // The file was opened empty and is only written forwards: its length is
+  // already where the writing ended.
   bool Finish() override {
     if (!h_.Valid()) return Record(FALSE);
-    bool ended = Record(SetEndOfFile(h_.Get()));
-    if (ended && flush_) ended = Record(FlushFileBuffers(h_.Get()));
-    const DWORD error = lastError;
-    const bool closed = h_.Close();
-    if (!ended) return lastError = error, false;
-    return Record(closed);
+    if (!Record(h_.Close())) return false;
+    if (held_.empty()) return true;
+    DWORD error = ERROR_SUCCESS;
+    if (!files::HoldWritten(std::move(held_), &error)) return lastError = error, false;
+    return true;
   }
 
  private:
   Handle h_;
-  bool flush_;
+  std::u16string held_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -185,8 +189,9 @@ class Win32FileSystem final : public FileSystem {
     if (!wide.Valid()) return nullptr;
     Handle h(CreateFileW(wide.Get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!Record(h.Valid())) return nullptr;
-    // In a batch the file is named by registry entries written after it.
-    auto writer = std::make_unique<Win32Writer>(h.Get(), files::InSyncBatch());
+    // In a batch the file is named by registry entries written after it:
+    // the batch flushes it.
+    auto writer = std::make_unique<Win32Writer>(h.Get(), files::InSyncBatch() ? wide.Text() : std::u16string());
     h.Release();
     return writer;
   }
@@ -214,6 +219,8 @@ class Win32FileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+void files::SetLastError(DWORD error) { lastError = error; }
 
 FileSystem& SystemFileSystem() {
   static Win32FileSystem fileSystem;
