@@ -1,9 +1,9 @@
 #include "users/users_lists.h"
 
 #include <new>
-#include <unordered_set>
 
 #include "catalogue/creating.h"
+#include "catalogue/identifier_set.h"
 #include "catalogue/registered_base.h"
 #include "platform/bases_lock.h"
 #include "platform/com_ptr.h"
@@ -21,9 +21,10 @@ using catalogue::BaseRecord;
 using catalogue::RecordList;
 
 // The identifiers of a list of records, compared without regard to case.
-std::unordered_set<std::string> UuidsOf(const RecordList<BaseRecord>& records) {
-  std::unordered_set<std::string> uuids;
-  for (const BaseRecord& record : records) uuids.insert(catalogue::CanonicalIdentifier(record.uuid));
+catalogue::IdentifierSet UuidsOf(const RecordList<BaseRecord>& records, std::size_t room) {
+  catalogue::IdentifierSet uuids;
+  uuids.Reserve(records.size() + room);
+  for (const BaseRecord& record : records) uuids.Insert(record.uuid);
   return uuids;
 }
 
@@ -88,13 +89,15 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
 // The list is walked once: what is decoded is also read through, and what
 // is not (elements of the wrong kind, users whose name names no one) is read
 // through all the same, so that damage anywhere in the file is told.
-HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
-                     ListNotes* notes) {
+namespace {
+
+// Appends the list's bases whose identifier is not held yet, and holds it.
+HRESULT ReadUserListInto(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
+                         catalogue::IdentifierSet& held, ListNotes* notes) {
   ComPtr<IStorage> root;
   const HRESULT opened = OpenListForReading(catalogue, fileName, notes, &root);
   if (IsMissing(opened)) return S_OK;
   if (FAILED(opened)) return opened;
-  std::unordered_set<std::string> held = UuidsOf(list);
   // The first failure of the file's reading: a walk that broke off in
   // damage lists less than the file holds.
   HRESULT whole = S_OK;
@@ -138,11 +141,19 @@ HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, Reco
       BaseRecord record;
       if (FAILED(storage::ReadBaseInfo(catalogue, description.Get(), record, storage::ReadMode::List))) continue;
       record.owner = owner;
-      if (held.insert(catalogue::CanonicalIdentifier(record.uuid)).second) list.Append(std::move(record));
+      if (held.Insert(record.uuid)) list.Append(std::move(record));
     }
   }
   if (FAILED(whole) && notes) notes->unreadable.push_back({catalogue::BasesFolder(catalogue) + "\\" + fileName, whole});
   return whole;
+}
+
+}  // namespace
+
+HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
+                     ListNotes* notes) {
+  catalogue::IdentifierSet held = UuidsOf(list, 0);
+  return ReadUserListInto(catalogue, fileName, list, held, notes);
 }
 
 HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
@@ -163,22 +174,22 @@ HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
       if (base.isPublic == 0) base.owner = catalogue.currentUser;
       ++i;
     }
+    // The catalogue's own bases are held first: a listed base with the
+    // identifier of one of them is not read in again.
+    catalogue::IdentifierSet held = UuidsOf(catalogue.bases, catalogue.bases.size());
     RecordList<BaseRecord> found;
     {
       // The folders the descriptions are given when missing are named by no
       // registry entry: they reach the disk together, one sync in all.
       platform::SyncBatch folders;
       for (const char* fileName : {kBackupList, kUsersList}) {
-        const HRESULT read = ReadUserList(catalogue, fileName, found, notes);
+        const HRESULT read = ReadUserListInto(catalogue, fileName, found, held, notes);
         if (FAILED(read) && SUCCEEDED(first)) first = read;
       }
     }
-    std::unordered_set<std::string> held = UuidsOf(catalogue.bases);
-    held.reserve(catalogue.bases.size() + found.size());
     catalogue.bases.Reserve(catalogue.bases.size() + found.size());
     // The records found are moved, not copied: the list of them goes.
-    for (std::size_t at = 0; at < found.size(); ++at)
-      if (held.insert(catalogue::CanonicalIdentifier(found[at].uuid)).second) catalogue.bases.TakeFrom(found, at);
+    for (std::size_t at = 0; at < found.size(); ++at) catalogue.bases.TakeFrom(found, at);
   } catch (const std::bad_alloc&) {
     // What was added before memory ran out stays.
     return E_OUTOFMEMORY;

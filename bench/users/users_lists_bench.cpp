@@ -1,5 +1,6 @@
 // AddAllBases and the final release in edit mode with users lists of N
-// users of 10 private bases each (two directions per base), against the raw
+// users of 10 private bases each (two directions per base), the freeing of
+// the catalogue AddAllBases filled timed apart from it, against the raw
 // walk of the same list (every user's and base's storage opened, "Info"
 // read once: the storage floor beneath AddAllBases, without the records and
 // the bases' folders). The first AddAllBases makes every listed base's
@@ -12,6 +13,7 @@
 // writing leaves in a process's memory does not weigh on the reading. The
 // measuring prints one line:
 //   build users descriptions first_ms addallbases_ms us_per_description walk_ms release_ms bare_folders_ms
+//   records_freed_ms
 //
 //   zx_bench_users seed|measure N [--root-base DIR]
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,11 @@ using zx::catalogue::DirectionRecord;
 
 constexpr int kBasesPerUser = 10;
 
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 double MedianMs(int runs, const std::function<void()>& work) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
@@ -54,8 +62,7 @@ double MedianMs(int runs, const std::function<void()>& work) {
     work();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return Median(std::move(times));
 }
 
 DirectionRecord Direction(const std::string& prefix, const std::string& key) {
@@ -208,11 +215,23 @@ int Measure(int users) {
     Catalogue catalogue = SystemOnly(folder);
     added = zx::users::AddAllBases(catalogue);
   });
-  const double addAll = MedianMs(runs, [&] {
-    Catalogue catalogue = SystemOnly(folder);
-    if (SUCCEEDED(added)) added = zx::users::AddAllBases(catalogue);
-    listed = catalogue.bases.size() - 1;
-  });
+  // AddAllBases on its own, and apart from it the freeing of the catalogue
+  // it filled (the records of every base listed).
+  std::vector<double> addTimes;
+  std::vector<double> freeTimes;
+  for (int i = 0; i < runs; ++i) {
+    auto catalogue = std::make_unique<Catalogue>(SystemOnly(folder));
+    const auto start = Clock::now();
+    if (SUCCEEDED(added)) added = zx::users::AddAllBases(*catalogue);
+    const auto done = Clock::now();
+    listed = catalogue->bases.size() - 1;
+    catalogue.reset();
+    const auto freed = Clock::now();
+    addTimes.push_back(std::chrono::duration<double, std::milli>(done - start).count());
+    freeTimes.push_back(std::chrono::duration<double, std::milli>(freed - done).count());
+  }
+  const double addAll = Median(addTimes);
+  const double freeing = Median(freeTimes);
   if (FAILED(added)) {
     std::fprintf(stderr, "AddAllBases failed with 0x%08lX\n", static_cast<unsigned long>(added));
     return 1;
@@ -241,8 +260,8 @@ int Measure(int users) {
     std::fprintf(stderr, "the bare loop could not make the folders\n");
     return 1;
   }
-  std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f %.3f\n", kBuild, users, descriptions, first, addAll,
-              addAll * 1000.0 / static_cast<double>(descriptions), walk, release, bare);
+  std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f %.3f %.3f\n", kBuild, users, descriptions, first, addAll,
+              addAll * 1000.0 / static_cast<double>(descriptions), walk, release, bare, freeing);
   std::fflush(stdout);
   Remove(folder);
   return 0;
