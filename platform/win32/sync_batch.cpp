@@ -29,10 +29,13 @@ constexpr std::size_t kGroup = 256;
 constexpr std::size_t kFlushers = 4;
 constexpr SIZE_T kHelperStack = 64 * 1024;
 
+// Plain data only, so that the thread leaves nothing to destroy at its end
+// (after the module may have gone): the paths are made when a batch first
+// holds a file and go when the outermost batch ends.
 struct Held {
   int depth = 0;
-  std::vector<std::u16string> written;
   DWORD failure = ERROR_SUCCESS;  // the first failed flush since the last Flush
+  std::vector<std::u16string>* written = nullptr;
 };
 thread_local Held held;
 
@@ -75,7 +78,7 @@ struct Flushing {
 // status, ERROR_SUCCESS when all were flushed. The list is emptied.
 DWORD FlushWritten() {
   Flushing flushing;
-  flushing.paths.swap(held.written);
+  if (held.written) flushing.paths.swap(*held.written);
   // The helpers only open, flush and close: a small stack does.
   HANDLE helpers[kFlushers] = {};
   std::size_t started = 0;
@@ -97,11 +100,18 @@ DWORD FlushWritten() {
 bool files::InSyncBatch() { return held.depth > 0; }
 
 bool files::HoldWritten(std::u16string path, DWORD* error) {
-  held.written.push_back(std::move(path));
-  if (held.written.size() < kGroup) return true;
-  const DWORD status = FlushWritten();
+  DWORD status = ERROR_SUCCESS;
+  if (held.depth == 0) {
+    // The batch it was opened in has ended: flushed at once.
+    status = FlushOne(path);
+  } else {
+    if (!held.written) held.written = new std::vector<std::u16string>();
+    held.written->push_back(std::move(path));
+    if (held.written->size() < kGroup) return true;
+    status = FlushWritten();
+  }
   if (status == ERROR_SUCCESS) return true;
-  if (held.failure == ERROR_SUCCESS) held.failure = status;
+  if (held.depth > 0 && held.failure == ERROR_SUCCESS) held.failure = status;
   *error = status;
   return false;
 }
@@ -109,7 +119,11 @@ bool files::HoldWritten(std::u16string path, DWORD* error) {
 SyncBatch::SyncBatch() { ++held.depth; }
 
 SyncBatch::~SyncBatch() {
-  if (held.depth == 1) Flush();
+  if (held.depth == 1) {
+    Flush();
+    delete held.written;
+    held.written = nullptr;
+  }
   --held.depth;
 }
 

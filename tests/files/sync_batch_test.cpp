@@ -35,6 +35,17 @@ TEST_F(FilesTest, FilesWrittenInABatchAreWholeAfterItsFlush) {
   EXPECT_EQ(ReadFile(At("Few\\Kept.txt")), "kept");
   EXPECT_EQ(Names(At("Few\\*.txt")), (std::vector<std::string>{"Kept.txt"}));
   EXPECT_EQ(Names(At("Many\\f1")), (std::vector<std::string>{"f1"}));
+
+  // A writer opened in a batch and finished after it ended.
+  std::unique_ptr<platform::FileWriter> late;
+  {
+    platform::SyncBatch batch;
+    late = fs().OpenWrite(At("Few\\Late.txt"));
+    ASSERT_TRUE(late);
+  }
+  ASSERT_TRUE(late->Write("late", 4));
+  EXPECT_TRUE(late->Finish());
+  EXPECT_EQ(ReadFile(At("Few\\Late.txt")), "late");
 }
 
 // Windows flushes each file of a batch through a handle of its own, opened
