@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/peak_memory.h"
 #include "component/catalogue_object.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
@@ -37,10 +38,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#include <psapi.h>
 #else
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -66,18 +65,6 @@ Shape ShapeOf(const std::string& name) {
   if (name == "small16k") return {1, 16000, 1024};
   std::fprintf(stderr, "unknown shape %s\n", name.c_str());
   std::exit(2);
-}
-
-long PeakKib() {
-#if defined(_WIN32)
-  PROCESS_MEMORY_COUNTERS counters{};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
-#else
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-#endif
 }
 
 const char* BuildName() {
@@ -234,16 +221,16 @@ int main(int argc, char** argv) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const int files = shape.directions * shape.filesPerDirection;
     std::printf("%s %s %s %d %llu %.1f %ld\n", BuildName(), operation.c_str(), shapeName.c_str(), files,
-                static_cast<unsigned long long>(files) * shape.fileSize, ms, PeakKib());
+                static_cast<unsigned long long>(files) * shape.fileSize, ms, zx::bench::PeakKib());
     return 0;
   }
   if (operation == "bare") {
-    std::printf("%s bare - 0 0 0 %ld\n", BuildName(), PeakKib());
+    std::printf("%s bare - 0 0 0 %ld\n", BuildName(), zx::bench::PeakKib());
     return 0;
   }
   zx::ComPtr<zx::component::CatalogueObject> catalogue = zx::component::CreateCatalogue();
   if (operation == "idle") {
-    std::printf("%s idle - 0 0 0 %ld\n", BuildName(), PeakKib());
+    std::printf("%s idle - 0 0 0 %ld\n", BuildName(), zx::bench::PeakKib());
     return 0;
   }
   zx::Bstr archive(path);
@@ -264,6 +251,6 @@ int main(int argc, char** argv) {
   }
   const int files = shape.directions * shape.filesPerDirection;
   std::printf("%s %s %s %d %llu %.1f %ld\n", BuildName(), operation.c_str(), shapeName.c_str(), files,
-              static_cast<unsigned long long>(files) * shape.fileSize, ms, PeakKib());
+              static_cast<unsigned long long>(files) * shape.fileSize, ms, zx::bench::PeakKib());
   return 0;
 }

@@ -30,9 +30,10 @@ if [ -x "$windows/bench/zx_bench_users.exe" ]; then
   "$top/cmake/wine-server.sh" stop "$prefix"
 fi
 
-printf '| build | users | descriptions | first AddAllBases, folders made (ms) | platform loop, folders made (ms) | AddAllBases (ms) | per description (us) | raw walk of Users.dat, floor (ms) | AddAllBases / floor | catalogue freed after it (ms) | final release (ms) |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
-while read -r build users descriptions first addall per walk release bare freed; do
+printf '| build | users | descriptions | first AddAllBases, folders made (ms) | platform loop, folders made (ms) | AddAllBases (ms) | per description (us) | raw walk of Users.dat, floor (ms) | AddAllBases / floor | catalogue freed after it (ms) | final release (ms) | peak memory (MiB) |\n'
+printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+while read -r build users descriptions first addall per walk release bare freed peak; do
   ratio=$(awk -v a="$addall" -v w="$walk" 'BEGIN { printf "%.2f", (w > 0 ? a / w : 0) }')
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$first" "$bare" "$addall" "$per" "$walk" "$ratio" "$freed" "$release"
+  mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$build" "$users" "$descriptions" "$first" "$bare" "$addall" "$per" "$walk" "$ratio" "$freed" "$release" "$mib"
 done <"$results"

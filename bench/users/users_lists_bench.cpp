@@ -13,7 +13,7 @@
 // writing leaves in a process's memory does not weigh on the reading. The
 // measuring prints one line:
 //   build users descriptions first_ms addallbases_ms us_per_description walk_ms release_ms bare_folders_ms
-//   records_freed_ms
+//   records_freed_ms peak_kib
 //
 //   zx_bench_users seed|measure N [--root-base DIR]
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "catalogue/catalogue.h"
 #include "platform/files.h"
 #include "platform/platform_root.h"
@@ -260,8 +261,8 @@ int Measure(int users) {
     std::fprintf(stderr, "the bare loop could not make the folders\n");
     return 1;
   }
-  std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f %.3f %.3f\n", kBuild, users, descriptions, first, addAll,
-              addAll * 1000.0 / static_cast<double>(descriptions), walk, release, bare, freeing);
+  std::printf("%s %d %zu %.3f %.3f %.2f %.3f %.3f %.3f %.3f %ld\n", kBuild, users, descriptions, first, addAll,
+              addAll * 1000.0 / static_cast<double>(descriptions), walk, release, bare, freeing, zx::bench::PeakKib());
   std::fflush(stdout);
   Remove(folder);
   return 0;
