@@ -86,12 +86,12 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
   return FAILED(committed) ? committed : first;
 }
 
-// The list is walked once: what is decoded is also read through, and what
-// is not (elements of the wrong kind, users whose name names no one) is read
-// through all the same, so that damage anywhere in the file is told.
 namespace {
 
 // Appends the list's bases whose identifier is not held yet, and holds it.
+// The list is walked once: what is decoded is also read through, and what
+// is not (elements of the wrong kind, users whose name names no one) is read
+// through all the same, so that damage anywhere in the file is told.
 HRESULT ReadUserListInto(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
                          catalogue::IdentifierSet& held, ListNotes* notes) {
   ComPtr<IStorage> root;
