@@ -21,9 +21,9 @@ using catalogue::BaseRecord;
 using catalogue::RecordList;
 
 // The identifiers of a list of records, compared without regard to case.
-catalogue::IdentifierSet UuidsOf(const RecordList<BaseRecord>& records, std::size_t room) {
+catalogue::IdentifierSet UuidsOf(const RecordList<BaseRecord>& records) {
   catalogue::IdentifierSet uuids;
-  uuids.Reserve(records.size() + room);
+  uuids.Reserve(records.size());
   for (const BaseRecord& record : records) uuids.Insert(record.uuid);
   return uuids;
 }
@@ -86,14 +86,11 @@ HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string&
   return FAILED(committed) ? committed : first;
 }
 
-namespace {
-
-// Appends the list's bases whose identifier is not held yet, and holds it.
 // The list is walked once: what is decoded is also read through, and what
 // is not (elements of the wrong kind, users whose name names no one) is read
 // through all the same, so that damage anywhere in the file is told.
-HRESULT ReadUserListInto(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
-                         catalogue::IdentifierSet& held, ListNotes* notes) {
+HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
+                     catalogue::IdentifierSet& held, ListNotes* notes) {
   ComPtr<IStorage> root;
   const HRESULT opened = OpenListForReading(catalogue, fileName, notes, &root);
   if (IsMissing(opened)) return S_OK;
@@ -148,14 +145,6 @@ HRESULT ReadUserListInto(catalogue::Catalogue& catalogue, const char* fileName, 
   return whole;
 }
 
-}  // namespace
-
-HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName, RecordList<BaseRecord>& list,
-                     ListNotes* notes) {
-  catalogue::IdentifierSet held = UuidsOf(list, 0);
-  return ReadUserListInto(catalogue, fileName, list, held, notes);
-}
-
 HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
   HRESULT first = S_OK;
   // The descriptions are read against the catalogue, which must be whole,
@@ -176,14 +165,14 @@ HRESULT AddAllBases(catalogue::Catalogue& catalogue, ListNotes* notes) {
     }
     // The catalogue's own bases are held first: a listed base with the
     // identifier of one of them is not read in again.
-    catalogue::IdentifierSet held = UuidsOf(catalogue.bases, catalogue.bases.size());
+    catalogue::IdentifierSet held = UuidsOf(catalogue.bases);
     RecordList<BaseRecord> found;
     {
       // The folders the descriptions are given when missing are named by no
       // registry entry: they reach the disk together, one sync in all.
       platform::SyncBatch folders;
       for (const char* fileName : {kBackupList, kUsersList}) {
-        const HRESULT read = ReadUserListInto(catalogue, fileName, found, held, notes);
+        const HRESULT read = ReadUserList(catalogue, fileName, found, held, notes);
         if (FAILED(read) && SUCCEEDED(first)) first = read;
       }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/identifier_set.h"
 #include "catalogue/records.h"
 #include "platform/com.h"
 #include "users/users_list_access.h"
@@ -28,13 +29,15 @@ namespace zx::users {
 HRESULT WriteUserEntry(const catalogue::Catalogue& catalogue, const std::string& user, ListNotes* notes = nullptr);
 
 // Appends to list the bases of every user of the users list, read in mode
-// List with the user as owner, skipping a uuid the list already holds
-// (without regard to case). A user or description that cannot be opened or
-// read is passed over. S_OK also for a missing list; the status with which
-// a list that is there could not be opened or walked otherwise (after the
-// wait for one held elsewhere), with what was read before kept.
+// List with the user as owner, skipping a uuid that held already holds
+// (without regard to case), and adds the uuids appended to held. A user or
+// description that cannot be opened or read is passed over. S_OK also for a
+// missing list; the status with which a list that is there could not be
+// opened or walked otherwise (after the wait for one held elsewhere), with
+// what was read before kept.
 HRESULT ReadUserList(catalogue::Catalogue& catalogue, const char* fileName,
-                     catalogue::RecordList<catalogue::BaseRecord>& list, ListNotes* notes = nullptr);
+                     catalogue::RecordList<catalogue::BaseRecord>& list, catalogue::IdentifierSet& held,
+                     ListNotes* notes = nullptr);
 
 // Without a current user, drops the private bases from the catalogue's list
 // (registry and folders stay); with one, makes it their owner. Then appends
