@@ -70,7 +70,21 @@ fuzz_run() {
       >"$work/fuzz.log" 2>&1
     status=$?  # the fuzzer's own (124: cut off by the time box): a crash, a leak or a timeout fails the step
     tail -12 "$work/fuzz.log"
+    keep_findings
     exit $status)
+}
+
+# An input the fuzzer failed on outlives the run's scratch folder: kept in
+# the build folder and printed whole (base64), so that a failure in CI can
+# be replayed (cfb_fuzzer FILE).
+keep_findings() {
+  for found in "$work"/crash-* "$work"/oom-* "$work"/leak-* "$work"/timeout-*; do
+    [ -f "$found" ] || continue
+    mkdir -p "$build/fuzz-findings" && cp "$found" "$build/fuzz-findings/"
+    echo "the input is kept as $build/fuzz-findings/$(basename "$found"); its bytes in base64:"
+    base64 -w0 "$found"
+    echo
+  done
 }
 
 step "crash test" crash_test
